@@ -1,0 +1,66 @@
+// What the shared runtime code offers the two runtime builds (real window and headless).
+// The game never includes this: it sees only runtime.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// An 8-bit palette image. Pixels are row-major, one palette index a byte.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  uint32_t palette[256] = {};  // 0xAARRGGBB
+  int clear = -1;              // clear colour index, -1 for none
+};
+
+// The standard VGA default palette, 6-bit components widened to 8 bits.
+const uint32_t* default_palette();
+
+// The image behind a handle (0 = the screen image); nullptr for a handle that names no image.
+Image* image_of(int32_t handle);
+// The handle of the screen image set by set_screen, 0 before any (or while the text screen shows).
+int32_t screen_image_handle();
+// Forgets every image, the screen, destination and source (headless runs start afresh with it).
+void reset_images();
+
+// Writes width x height RGBA bytes (R, G, B, A in memory order) of the image through its palette.
+void image_to_rgba(const Image& image, uint8_t* out);
+
+// ---- Held-key table, fed by the window thread (or the headless script) ----
+void key_set(int code, bool held);
+void key_release_all();
+
+// ---- Random generator state, for a fresh start ----
+void reset_random();
+
+// ---- Frame pacing on an injectable millisecond clock ----
+struct FrameClock {
+  int64_t (*now_ms)();          // a monotonic millisecond clock
+  void (*sleep_ms)(int ms);     // sleeps that long (the runtime keeps serving events meanwhile)
+};
+void set_frame_clock(FrameClock clock);  // the default is the steady clock and a real sleep
+void reset_frame_limiter();              // the next limit_fps call starts a new schedule
+
+// ---- Files ----
+void close_all_files();
+
+// ---- Runtime errors ----
+// The report's dialog: shows title and text, returns true for Yes. Each build installs its own.
+using ErrorDialog = bool (*)(const std::string& title, const std::string& text);
+void set_error_dialog(ErrorDialog dialog);
+// Title and text of the report for error `number` raised at `line`, as the dialog shows them.
+std::string error_title(int number);
+std::string error_text(int number, unsigned line);
+std::string error_description(int number);
+// The program's file name, shown in the report's title.
+void set_program_name(const std::string& name);
+
+// Ends the program with an exit code; each build provides it (the real one exits the process,
+// the headless one hands the end back to its caller).
+[[noreturn]] void end_process(int code);
+
+}  // namespace rt

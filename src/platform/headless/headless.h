@@ -1,0 +1,68 @@
+// Control of the headless runtime, for tests and the replay tool.
+//
+// The headless runtime implements runtime.h without a window or a sound device: the caller sets
+// the desktop size and the time of day, holds keys, answers the error report, and reads back the
+// frames handed over, the sound operations and the text screen. The end of the program (No in the
+// error report, end_program, quit_program) is thrown as ProgramEnded instead of exiting.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+// Thrown out of the game when the program ends.
+struct ProgramEnded {
+  int exit_code;
+  std::string how;  // "quit", "end_program" or "error"
+};
+
+// A frame handed over by display(): the screen image's indices, its palette and its RGBA rendering.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> indices;
+  std::vector<uint32_t> palette;  // 256 entries, 0xAARRGGBB
+  std::vector<uint8_t> rgba;      // width x height x 4 bytes
+};
+
+struct SoundOp {
+  std::string op;  // "play", "loop" or "stop"
+  int32_t handle;
+};
+
+// Starts afresh: no images, no files open, keys released, random generator at its start value,
+// desktop 1024 x 683, time of day 0, every error answered Yes, logs empty.
+void reset();
+
+void set_desktop(int width, int height);
+void set_time_of_day(double seconds);
+void hold_keys(const std::vector<int>& codes);  // exactly these codes are held from now on
+void answer_errors(bool yes);
+void answer_errors_with(std::function<bool(int number)> answer);
+
+// Frames handed over so far, and the last one.
+int64_t frames_displayed();
+const Frame& last_frame();
+void on_display(std::function<void(const Frame&)> callback);  // called for every frame handed over
+
+// Sound operations (play, loop, stop) in the order made; sound_open results are not logged.
+const std::vector<SoundOp>& sound_log();
+void clear_sound_log();
+// The name of the file behind a sound handle ("" for none), e.g. "assets/laser.ogg".
+std::string sound_path(int32_t handle);
+
+// Runtime errors raised and reported (not those caught by an error trap), in order.
+const std::vector<int>& error_log();
+void clear_error_log();
+
+// The text screen: 25 rows of 80 characters (trailing spaces kept), and whether it is shown.
+bool text_screen_shown();
+std::vector<std::string> text_screen_rows();
+
+// The window title, whether it was centred, and whether full screen was allowed.
+std::string window_title();
+
+}  // namespace headless
