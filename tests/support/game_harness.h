@@ -1,0 +1,32 @@
+// Runs the game on the headless runtime, in a private folder, for tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace harness {
+
+// A fresh current folder for one test, holding an `assets` link to the generated asset set
+// (or to another folder), so that start-up reads the assets and writes scores.txt there.
+class GameFolder {
+ public:
+  explicit GameFolder(const std::filesystem::path& assets = generated_assets());
+  ~GameFolder();
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  const std::filesystem::path& path() const { return dir_; }
+  static std::filesystem::path generated_assets();  // build/assets
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
+
+// Resets the headless runtime and the shared state, then runs start-up (init_game).
+// Returns false when the program ended during start-up (the load-error screen, a No answer).
+bool boot();
+// Runs n frames: update_game then draw_game. Returns false if the program ended.
+bool run_frames(int n);
+
+}  // namespace harness
