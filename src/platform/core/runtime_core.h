@@ -24,6 +24,8 @@ const uint32_t* default_palette();
 Image* image_of(int32_t handle);
 // The handle of the screen image set by set_screen, 0 before any (or while the text screen shows).
 int32_t screen_image_handle();
+// Records the image that set_screen made the screen (0 while the text screen shows).
+void set_screen_image(int32_t handle);
 // Forgets every image, the screen, destination and source (headless runs start afresh with it).
 void reset_images();
 
@@ -31,8 +33,22 @@ void reset_images();
 void image_to_rgba(const Image& image, uint8_t* out);
 
 // ---- Held-key table, fed by the window thread (or the headless script) ----
+// A press also counts as a typed key (see take_typed_key) until key_clear empties that buffer.
 void key_set(int code, bool held);
 void key_release_all();
+bool take_typed_key();  // true, and forgets it, when a key was typed since the last key_clear
+
+// ---- Time of day ----
+// The value timer() gives at `seconds` since midnight: whole steps of 1/18.2 s.
+float timer_from_seconds(double seconds);
+
+// ---- The 80 x 25 text screen (set_screen(0)), kept here for both builds to show ----
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
+void text_screen_clear();  // blank rows, cursor at row 1, column 1
+void text_screen_print(const std::string& text, bool end_line, bool make_fit);
+void text_screen_put(int row, int column, const std::string& text);  // at a place; the cursor stays
+std::vector<std::string> text_screen_rows();  // 25 rows of 80 characters (a copy, safe from any thread)
 
 // ---- Random generator state, for a fresh start ----
 void reset_random();
@@ -46,7 +62,7 @@ void set_frame_clock(FrameClock clock);  // the default is the steady clock and 
 void reset_frame_limiter();              // the next limit_fps call starts a new schedule
 
 // ---- Files ----
-void close_all_files();
+void close_all_files();  // as close_file on every open number
 
 // ---- Runtime errors ----
 // The report's dialog: shows title and text, returns true for Yes. Each build installs its own.

@@ -39,6 +39,7 @@ void reset();
 
 void set_desktop(int width, int height);
 void set_time_of_day(double seconds);
+void set_audio_available(bool available);  // without audio every sound_open gives 0
 void hold_keys(const std::vector<int>& codes);  // exactly these codes are held from now on
 void answer_errors(bool yes);
 void answer_errors_with(std::function<bool(int number)> answer);
@@ -64,5 +65,7 @@ std::vector<std::string> text_screen_rows();
 
 // The window title, whether it was centred, and whether full screen was allowed.
 std::string window_title();
+bool window_centred();
+bool fullscreen_allowed();
 
 }  // namespace headless

@@ -1,0 +1,249 @@
+// Palette images: creation, loading, copies with clipping, stretching, pixel and palette access.
+//
+// Every copy is clipped once against both images, then runs an inner loop that tests nothing but
+// the clear colour: after clipping, every pixel it touches lies inside both images.
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/image_ops.h"
+#include "platform/core/runtime_core.h"
+#include "platform/runtime.h"
+
+namespace rt {
+namespace {
+
+struct ImageStore {
+  std::vector<std::unique_ptr<Image>> images;  // handle -2 names images[0], -3 images[1], ...
+  int32_t screen = 0;
+  int32_t dest = 0;
+  int32_t source = 0;
+};
+
+ImageStore& store() {
+  static ImageStore s;
+  return s;
+}
+
+int32_t add_image(std::unique_ptr<Image> image) {
+  store().images.push_back(std::move(image));
+  return -static_cast<int32_t>(store().images.size()) - 1;
+}
+
+std::unique_ptr<Image> blank_image(int width, int height) {
+  auto image = std::make_unique<Image>();
+  image->width = width;
+  image->height = height;
+  image->pixels.assign(static_cast<size_t>(width) * height, 0);
+  std::memcpy(image->palette, default_palette(), sizeof image->palette);
+  return image;
+}
+
+// One axis of a 1:1 copy: source span [s1, s2] placed at d. Moves the span's start past what
+// lies before either image and returns how many pixels remain inside both (0 or less: none).
+long clip_axis(long& s1, long s2, long& d, int source_size, int dest_size) {
+  const long skip = std::max({0L, -s1, -d});
+  s1 += skip;
+  d += skip;
+  return std::min({s2 - s1 + 1, source_size - s1, dest_size - d});
+}
+
+void copy_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long sy2, long dx, long dy) {
+  if (sx1 > sx2) std::swap(sx1, sx2);
+  if (sy1 > sy2) std::swap(sy1, sy2);
+  const long w = clip_axis(sx1, sx2, dx, src.width, dst.width);
+  const long h = clip_axis(sy1, sy2, dy, src.height, dst.height);
+  if (w <= 0 || h <= 0) return;
+  // Unchecked from here: the clipped rectangle lies inside both images.
+  for (long y = 0; y < h; ++y) {
+    const uint8_t* from = &src.pixels[(sy1 + y) * src.width + sx1];
+    uint8_t* to = &dst.pixels[(dy + y) * dst.width + dx];
+    if (src.clear < 0) {
+      std::memcpy(to, from, static_cast<size_t>(w));
+    } else {
+      const uint8_t clear = static_cast<uint8_t>(src.clear);
+      for (long x = 0; x < w; ++x) {
+        if (from[x] != clear) to[x] = from[x];
+      }
+    }
+  }
+}
+
+// The source position for each of `count` destination positions stretched from the span
+// [s1, s2]: the first takes s1, the last s2, the ones between the nearest by proportion.
+// Positions outside the source (size `source_size`) are -1 and are not drawn.
+std::vector<long> stretch_map(long s1, long s2, int count, int source_size) {
+  std::vector<long> map(static_cast<size_t>(count));
+  const long span = s2 - s1;
+  for (long i = 0; i < count; ++i) {
+    const long offset = count == 1 ? 0 : (2 * i * span + (count - 1)) / (2 * (count - 1));
+    const long s = s1 + offset;
+    map[i] = s >= 0 && s < source_size ? s : -1;
+  }
+  return map;
+}
+
+void stretch_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long sy2) {
+  if (sx1 > sx2) std::swap(sx1, sx2);
+  if (sy1 > sy2) std::swap(sy1, sy2);
+  const std::vector<long> cols = stretch_map(sx1, sx2, dst.width, src.width);
+  const std::vector<long> rows = stretch_map(sy1, sy2, dst.height, src.height);
+  const int clear = src.clear;
+  // Unchecked from here: the maps hold only positions inside the source, or -1.
+  for (int y = 0; y < dst.height; ++y) {
+    if (rows[y] < 0) continue;
+    const uint8_t* from = &src.pixels[rows[y] * src.width];
+    uint8_t* to = &dst.pixels[static_cast<size_t>(y) * dst.width];
+    for (int x = 0; x < dst.width; ++x) {
+      if (cols[x] < 0) continue;
+      const uint8_t p = from[cols[x]];
+      if (p != clear) to[x] = p;
+    }
+  }
+}
+
+// Every pixel of the box between the corners (both included), clipped to the image, becomes `index`.
+void fill_box(Image& image, long x1, long y1, long x2, long y2, uint8_t index) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  x1 = std::max(x1, 0L);
+  y1 = std::max(y1, 0L);
+  x2 = std::min(x2, static_cast<long>(image.width) - 1);
+  y2 = std::min(y2, static_cast<long>(image.height) - 1);
+  if (x1 > x2) return;
+  for (long y = y1; y <= y2; ++y) {
+    std::memset(&image.pixels[y * image.width + x1], index, static_cast<size_t>(x2 - x1 + 1));
+  }
+}
+
+bool valid_index(int index) {
+  if (index >= 0 && index <= 255) return true;
+  raise_error(5);
+  return false;
+}
+
+}  // namespace
+
+Image* image_of(int32_t handle) {
+  if (handle == 0) handle = store().screen;
+  const long i = -static_cast<long>(handle) - 2;
+  if (i < 0 || i >= static_cast<long>(store().images.size())) return nullptr;
+  return store().images[i].get();
+}
+
+int32_t screen_image_handle() { return store().screen; }
+void set_screen_image(int32_t handle) { store().screen = handle; }
+
+void reset_images() { store() = ImageStore{}; }
+
+void image_to_rgba(const Image& image, uint8_t* out) {
+  // One 32-bit lookup per pixel: the palette turned into RGBA bytes once, up front.
+  uint32_t rgba[256];
+  for (int i = 0; i < 256; ++i) {
+    const uint32_t c = image.palette[i];
+    const uint8_t bytes[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 255};
+    std::memcpy(&rgba[i], bytes, 4);
+  }
+  const uint8_t* p = image.pixels.data();
+  const size_t n = image.pixels.size();
+  for (size_t i = 0; i < n; ++i) std::memcpy(out + 4 * i, &rgba[p[i]], 4);
+}
+
+}  // namespace rt
+
+using rt::Image;
+using rt::image_of;
+
+int32_t new_image(int width, int height, int /*bits: always 8*/) {
+  if (width <= 0 || height <= 0) {
+    raise_error(5);
+    return -1;
+  }
+  return rt::add_image(rt::blank_image(width, height));
+}
+
+int32_t load_image_file(const std::string& path, int /*bits: always 8*/) {
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
+  if (rgba == nullptr) return -1;
+  auto image = rt::blank_image(width, height);
+  std::unordered_map<uint32_t, uint8_t> nearest;  // the few colours of a picture, each searched once
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    const stbi_uc* px = rgba + 4 * i;  // alpha (px[3]) plays no part
+    const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | px[1] << 8 | px[2];
+    auto found = nearest.find(key);
+    if (found == nearest.end()) {
+      found = nearest.emplace(key, rt::nearest_euclidean(rt::default_palette(), px[0], px[1], px[2])).first;
+    }
+    image->pixels[i] = found->second;
+  }
+  stbi_image_free(rgba);
+  return rt::add_image(std::move(image));
+}
+
+int rgb(int r, int g, int b) {
+  const Image* dest = image_of(rt::store().dest);
+  const uint32_t* palette = dest != nullptr ? dest->palette : rt::default_palette();
+  return rt::nearest_manhattan(palette, std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+}
+
+void set_clear_color(int index, int32_t handle) {
+  if (Image* image = image_of(handle)) image->clear = index >= 0 && index <= 255 ? index : -1;
+}
+
+void set_dest(int32_t handle) { rt::store().dest = handle; }
+void set_source(int32_t handle) { rt::store().source = handle; }
+
+void put_image(int32_t src, int dx, int dy) {
+  const Image* s = image_of(src);
+  if (s != nullptr) put_image(src, dx, dy, 0, 0, s->width - 1, s->height - 1);
+}
+
+void put_image(int32_t src, int dx, int dy, int sx1, int sy1, int sx2, int sy2) {
+  const Image* s = image_of(src);
+  Image* d = image_of(rt::store().dest);
+  if (s != nullptr && d != nullptr) rt::copy_rect(*s, *d, sx1, sy1, sx2, sy2, dx, dy);
+}
+
+void put_image_stretch(int32_t src, int32_t dest) {
+  const Image* s = image_of(src);
+  if (s != nullptr) put_image_stretch(src, dest, 0, 0, s->width - 1, s->height - 1);
+}
+
+void put_image_stretch(int32_t src, int32_t dest, int sx1, int sy1, int sx2, int sy2) {
+  const Image* s = image_of(src);
+  Image* d = image_of(dest);
+  if (s != nullptr && d != nullptr) rt::stretch_rect(*s, *d, sx1, sy1, sx2, sy2);
+}
+
+double point_pixel(double x, double y) {
+  const Image* s = image_of(rt::store().source);
+  if (s == nullptr) return -1;
+  const double px = std::nearbyint(x), py = std::nearbyint(y);
+  if (!(px >= 0 && py >= 0 && px < s->width && py < s->height)) return -1;  // NaN falls outside too
+  return s->pixels[static_cast<size_t>(py) * s->width + static_cast<size_t>(px)];
+}
+
+uint32_t get_palette_color(int index, int32_t handle) {
+  if (!rt::valid_index(index)) return 0;
+  const Image* image = image_of(handle);
+  return image != nullptr ? image->palette[index] | 0xFF000000u : 0;
+}
+
+void set_palette_color(int index, uint32_t colour, int32_t handle) {
+  if (!rt::valid_index(index)) return;
+  if (Image* image = image_of(handle)) image->palette[index] = colour;
+}
+
+void clear_screen() {
+  if (Image* d = image_of(rt::store().dest)) std::fill(d->pixels.begin(), d->pixels.end(), 0);
+}
+
+void draw_line(int x1, int y1, int x2, int y2, int colour) {
+  if (Image* d = image_of(rt::store().dest)) rt::fill_box(*d, x1, y1, x2, y2, static_cast<uint8_t>(colour));
+}
