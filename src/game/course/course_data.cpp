@@ -1,10 +1,117 @@
-// Placeholder: the procedures of this file are built by a later change.
+// The course: column records of six bytes, grouped into six stages by single 255 bytes, the
+// last stage (the base) repeating without end. Reading a record builds the entering terrain
+// column and spawns the record's ground object and the stage's flyers.
+#include <cmath>
+
 #include "game/course/course.h"
+#include "game/game_state/game_state.h"
 #include "platform/runtime.h"
 
-int course_byte(int) { return 0; }
-void find_stage_starts() {}
-void read_next_column() {}
-void spawn_from_record(int, int) {}
-void spawn_enemy(int, int) {}
-void spawn_flyers() {}
+namespace {
+
+constexpr int SEPARATOR = 255;
+constexpr int RECORD_SIZE = 6;
+constexpr int LAST_STAGE = 5;
+constexpr int SPAWN_X = 224;  // the field's right edge, where the entering column starts
+// Flyers stop this many bytes (28 records) before the next stage's first record.
+constexpr int FLYER_END_MARGIN = 168;
+
+int course_length() { return static_cast<int>(level_data.size()); }
+
+bool in_course(int position) { return position >= 1 && position <= course_length(); }
+
+// The test "the byte at position is value". A read outside the course raises error 5, and going
+// on from it the test counts as met.
+bool byte_test(int position, int value) {
+  const bool outside = !in_course(position);
+  const int byte = course_byte(position);
+  return outside || byte == value;
+}
+
+// The record position that level_pos reads: past the end of the data the reading starts over at
+// the current stage's first record, so the base stage repeats. Positions are 16-bit and wrap.
+int16_t read_position() {
+  const int rewind = stage_start[game.stage] - course_length();
+  int16_t p = game.level_pos;
+  // A stage starting exactly at the end could never be rewound into; read past the end instead.
+  while (p >= course_length() && rewind != 0) p = static_cast<int16_t>(p + rewind);
+  return p;
+}
+
+}  // namespace
+
+int course_byte(int position) {
+  if (!in_course(position)) {
+    raise_error(5);
+    return 0;
+  }
+  return static_cast<unsigned char>(level_data[position - 1]);
+}
+
+void find_stage_starts() {
+  int16_t p = 1;
+  stage_start[0] = 1;
+  int s = 1;
+  while (s != 6) {
+    p = static_cast<int16_t>(p + RECORD_SIZE);
+    if (byte_test(p, SEPARATOR)) {
+      p = static_cast<int16_t>(p + 1);
+      stage_start[s] = p;
+      s += 1;
+    }
+  }
+}
+
+void read_next_column() {
+  // Stage change: a separator moves on to the next stage's first record, read in this same call.
+  if (game.level_pos < course_length() && byte_test(game.level_pos, SEPARATOR) && game.stage < LAST_STAGE) {
+    game.stage = static_cast<int16_t>(game.stage + 1);
+    game.level_pos = static_cast<int16_t>(game.level_pos + 1);
+  }
+
+  const int p = read_position();
+  int b[RECORD_SIZE];
+  for (int i = 0; i < RECORD_SIZE; ++i) b[i] = course_byte(p + i);
+
+  build_column(28, b[0], b[1] / 2, b[2], b[3] / 2, terrain_fill_tile());
+
+  // Skip rule: a record with object row 8 right after a byte 8 two places before spawns nothing.
+  const bool skipped = b[4] == 8 && byte_test(p - 2, 8);
+  if (!skipped) spawn_from_record(b[4], b[5]);
+  spawn_flyers();
+
+  game.level_pos = static_cast<int16_t>(game.level_pos + RECORD_SIZE);
+}
+
+void spawn_from_record(int row, int type) {
+  if (row == 0 || type > 15) return;
+  if (type <= 0) {
+    raise_error(5);  // the logarithm of 0: nothing spawns
+    return;
+  }
+  // The kind is the number of the type's bit: log2 of the type, narrowed to single precision and
+  // rounded, which also sorts the types with more than one bit set.
+  const float kind = static_cast<float>(std::log(static_cast<double>(type)) / std::log(2.0));
+  spawn_enemy(row, round_even(kind));
+}
+
+void spawn_enemy(int row, int kind) {
+  if (enemy_count > enemies.upper()) return;
+  Enemy& enemy = enemies[enemy_count];
+  init_object(enemy.obj, kind, SPAWN_X, 8 * row);
+  enemy.launched = 0;
+  enemy_count = static_cast<int16_t>(enemy_count + 1);
+}
+
+void spawn_flyers() {
+  // level_pos still names the record just read: k is the column's index within its stage.
+  const int k = round_even((game.level_pos - stage_start[game.stage]) / static_cast<double>(RECORD_SIZE));
+  if (game.stage == 1) {
+    if (k % 10 == 0 && game.level_pos < stage_start[2] - FLYER_END_MARGIN) spawn_enemy(0, KIND_UFO);
+  } else if (game.stage == 2) {
+    if (k % 2 == 0 && game.level_pos < stage_start[3] - FLYER_END_MARGIN) {
+      const float row = 14.0f * rnd() + 1.0f;
+      spawn_enemy(round_even(row), KIND_FIREBALL);
+    }
+  }
+}
