@@ -17,6 +17,7 @@ void start_next_loop();
 void draw_hud();
 void draw_scores();
 std::string decimal_text(int16_t value);  // digits, "-" in front when negative
+void draw_text_ending_at(int last_column, int y, const std::string& text, int colour);  // right-aligned text
 
 // Attract and end screens
 void draw_title();
