@@ -255,7 +255,10 @@ void open_file_output(const std::string& path, int number) {
     raise_error(rt::PERMISSION_DENIED);
     return;
   }
-  if (exists) fchmod(fd, target.st_mode & 07777);  // the new file keeps the old one's permissions
+  struct stat made {};
+  if (exists && fstat(fd, &made) == 0 && S_ISREG(made.st_mode)) {
+    fchmod(fd, target.st_mode & 07777);  // the new file keeps the old one's permissions
+  }
   OpenFile f = rt::opened(rt::Mode::Output, fd);
   f.target = path;
   f.temporary = temporary;

@@ -19,7 +19,21 @@ void real_sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::millisecon
 
 FrameClock frame_clock{steady_now_ms, real_sleep_ms};
 bool started = false;
-double slot_time = 0;  // ms on the frame clock where the current slot began
+// The schedule: slot n starts at base_ms + n x 1000 / rate, computed afresh each time so that
+// slots of a fractional length (16.67 ms at 60) never drift.
+int64_t base_ms = 0;
+int64_t slots = 0;
+double slot_rate = 0;
+
+double slot_start(int64_t n) { return static_cast<double>(base_ms) + static_cast<double>(n) * 1000.0 / slot_rate; }
+double now() { return static_cast<double>(frame_clock.now_ms()); }
+
+void start_schedule(double rate) {
+  started = true;
+  base_ms = frame_clock.now_ms();
+  slots = 0;
+  slot_rate = rate;
+}
 
 constexpr double MAX_CATCH_UP_MS = 32;  // a delay beyond one slot plus this is not made up
 constexpr int MAX_SLEEP_MS = 9;         // short sleeps, so the runtime keeps serving events
@@ -37,21 +51,21 @@ void reset_frame_limiter() { started = false; }
 
 void limit_fps(double rate) {
   using namespace rt;
-  const double slot = 1000.0 / rate;
-  if (!started) {
-    started = true;
-    slot_time = static_cast<double>(frame_clock.now_ms());
+  if (!(rate > 0)) return;  // no rate, no pacing
+  if (!started || rate != slot_rate) {
+    start_schedule(rate);
     return;
   }
-  double elapsed = static_cast<double>(frame_clock.now_ms()) - slot_time;
-  while (elapsed < slot) {
-    const int missing = static_cast<int>(std::floor(slot - elapsed));
-    frame_clock.sleep_ms(std::clamp(missing, 1, MAX_SLEEP_MS));
-    elapsed = static_cast<double>(frame_clock.now_ms()) - slot_time;
+  // Wait for the end of the current slot, in sleeps of the whole milliseconds still missing.
+  const double due = slot_start(slots + 1);
+  double t = now();
+  while (t < due) {
+    frame_clock.sleep_ms(std::clamp(static_cast<int>(std::floor(due - t)), 1, MAX_SLEEP_MS));
+    t = now();
   }
-  if (elapsed <= slot + MAX_CATCH_UP_MS) {
-    slot_time += slot;  // a short delay is made up by the following frames
+  if (t <= due + MAX_CATCH_UP_MS) {
+    ++slots;  // a short delay is made up by the following frames
   } else {
-    slot_time = static_cast<double>(frame_clock.now_ms());  // a long stall starts a new schedule
+    start_schedule(rate);  // a long stall: the lost frames are not made up
   }
 }

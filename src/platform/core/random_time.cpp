@@ -18,8 +18,10 @@ uint32_t state = START_STATE;
 void reset_random() { state = START_STATE; }
 
 float timer_from_seconds(double seconds) {
-  constexpr double TICKS_PER_SECOND = 18.2;
-  return static_cast<float>(std::floor(seconds * TICKS_PER_SECOND) / TICKS_PER_SECOND);
+  // 18.2 ticks a second, counted as 182 every 10 s: whole seconds then give exact tick counts
+  // (43200 x 18.2 in binary falls just short of 786240).
+  const double ticks = std::floor(seconds * 182.0 / 10.0);
+  return static_cast<float>(ticks * 10.0 / 182.0);
 }
 
 }  // namespace rt

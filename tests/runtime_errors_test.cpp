@@ -1,0 +1,92 @@
+// Runtime errors: the report's wording, Yes and No, the error trap and checked arrays.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/game_state/checked_array.h"
+#include "platform/core/runtime_core.h"
+#include "platform/headless/headless.h"
+#include "platform/runtime.h"
+#include "runtime_fresh.h"
+
+namespace {
+
+using ErrorsTest = FreshRuntime;
+
+TEST_F(ErrorsTest, ReportNamesTheErrorTheProgramAndTheLine) {
+  rt::set_program_name("terravex");
+  EXPECT_EQ(rt::error_title(9), "Unhandled Error #9 - terravex");
+  EXPECT_EQ(rt::error_text(9, 123), "Line: 123 (in main module)\nSubscript out of range\nContinue?");
+  const std::pair<int, const char*> descriptions[] = {
+      {5, "Illegal function call"},   {6, "Overflow"},
+      {9, "Subscript out of range"},  {52, "Bad file name or number"},
+      {53, "File not found"},         {62, "Input past end of file"},
+      {70, "Permission denied"},
+  };
+  for (const auto& [number, text] : descriptions) EXPECT_EQ(rt::error_description(number), text);
+}
+
+std::string shown_title, shown_text;
+bool remember_report(const std::string& title, const std::string& text) {
+  shown_title = title;
+  shown_text = text;
+  return true;
+}
+
+TEST_F(ErrorsTest, DialogShowsTheLineOfTheFailingStatement) {
+  rt::set_error_dialog(remember_report);
+  const unsigned line = __LINE__ + 1;
+  raise_error(62);
+  EXPECT_EQ(shown_title, rt::error_title(62));
+  EXPECT_EQ(shown_text, "Line: " + std::to_string(line) + " (in main module)\nInput past end of file\nContinue?");
+}
+
+TEST_F(ErrorsTest, YesGoesOnAndNoEndsTheProgramWithCode1) {
+  raise_error(5);
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{5}));
+  headless::answer_errors_with([](int number) { return number != 6; });
+  raise_error(70);
+  try {
+    raise_error(6);
+    FAIL() << "No did not end the program";
+  } catch (const headless::ProgramEnded& end) {
+    EXPECT_EQ(end.exit_code, 1);
+    EXPECT_EQ(end.how, "error");
+  }
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{5, 70, 6}));
+}
+
+std::vector<int> trapped;
+void trap(int number) { trapped.push_back(number); }
+
+TEST_F(ErrorsTest, TrapTakesErrorsInsteadOfTheReportUntilCleared) {
+  trapped.clear();
+  headless::answer_errors(false);  // a report would end the program
+  set_error_trap(trap);
+  raise_error(62);
+  raise_error(6);
+  clear_error_trap();
+  EXPECT_EQ(trapped, (std::vector<int>{62, 6}));
+  EXPECT_TRUE(headless::error_log().empty());
+  EXPECT_THROW(raise_error(52), headless::ProgramEnded);
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{52}));
+}
+
+TEST_F(ErrorsTest, BadIndexRaises9AndUsesElement0) {
+  CheckedArray<int16_t, 3> a;
+  a[0] = 11;
+  a[3] = 33;
+  EXPECT_EQ(a[4], 11);
+  EXPECT_EQ(a[-1], 11);
+  a[100] = 7;  // writes element 0
+  EXPECT_EQ(a[0], 7);
+  EXPECT_EQ(a[3], 33);
+  CheckedArray2<int16_t, 7, 3> b;
+  b(1, 2) = 5;
+  b(8, 2) = 9;  // row 0 instead of row 8
+  EXPECT_EQ(b(0, 2), 9);
+  EXPECT_EQ(b(1, 2), 5);
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{9, 9, 9, 9}));
+}
+
+}  // namespace

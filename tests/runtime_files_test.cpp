@@ -1,0 +1,277 @@
+// Files by number: byte-mode reads, the number reader, line writing and the safe save.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/runtime_core.h"
+#include "platform/headless/headless.h"
+#include "platform/runtime.h"
+#include "runtime_fresh.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FilesTest : public FreshRuntime {
+ protected:
+  fs::path dir;
+
+  void SetUp() override {
+    FreshRuntime::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "terravex-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    for (const fs::path& p : locked) set_immutable(p, false);
+    fs::remove_all(dir);
+    FreshRuntime::TearDown();
+  }
+
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Makes a file or folder refuse writing, even to root (which passes over permission bits): the
+  // immutable attribute where the file system and our rights allow it, else read-only bits.
+  bool make_read_only(const std::string& name) {
+    chmod(path(name).c_str(), 0555);
+    if (geteuid() != 0) return true;
+    if (!set_immutable(path(name), true)) return false;
+    locked.push_back(path(name));
+    return true;
+  }
+
+ private:
+  std::vector<fs::path> locked;
+
+  static bool set_immutable(const fs::path& p, bool on) {
+    const int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+  }
+};
+
+std::string ranking_file(int first) {
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += " " + std::to_string(first - i * 1000) + " \r\n";
+  return text;
+}
+
+TEST_F(FilesTest, FreeNumberIsTheLowestNotInUse) {
+  write("a", "x");
+  EXPECT_EQ(free_file_number(), 1);
+  open_file_input(path("a"), 1);
+  open_file_input(path("a"), 3);
+  EXPECT_EQ(free_file_number(), 2);
+  close_file(1);
+  EXPECT_EQ(free_file_number(), 1);
+  close_file(3);
+  close_file(3);  // not open any more: passed over
+  close_file(7);
+  EXPECT_TRUE(headless::error_log().empty());
+}
+
+TEST_F(FilesTest, FileExistsOnlyForFiles) {
+  write("a", "");
+  fs::create_directory(dir / "folder");
+  EXPECT_TRUE(file_exists(path("a")));
+  EXPECT_FALSE(file_exists(path("folder")));
+  EXPECT_FALSE(file_exists(path("none")));
+}
+
+TEST_F(FilesTest, ByteModeReadsTheWholeFileUnchanged) {
+  const std::string bytes = std::string("\x00\xff\x1a\r\nabc", 8);
+  write("course.bin", bytes);
+  open_file_binary(path("course.bin"), 1);
+  std::string data(static_cast<size_t>(file_length(1)), ' ');
+  get_string_from_file(1, data);
+  close_file(1);
+  EXPECT_EQ(data, bytes);
+  EXPECT_EQ(read("course.bin"), bytes);
+  EXPECT_TRUE(headless::error_log().empty());
+}
+
+TEST_F(FilesTest, ByteModeCreatesAMissingFileEmpty) {
+  open_file_binary(path("course.bin"), 1);
+  EXPECT_EQ(file_length(1), 0);
+  close_file(1);
+  EXPECT_TRUE(file_exists(path("course.bin")));
+  EXPECT_EQ(read("course.bin"), "");
+}
+
+TEST_F(FilesTest, ByteModeFallsBackToReadingAFileThatRefusesWriting) {
+  write("course.bin", "abc");
+  if (!make_read_only("course.bin")) GTEST_SKIP() << "cannot make a file read-only here";
+  open_file_binary(path("course.bin"), 1);
+  std::string data(3, ' ');
+  get_string_from_file(1, data);
+  close_file(1);
+  EXPECT_EQ(data, "abc");
+  EXPECT_TRUE(headless::error_log().empty());
+}
+
+TEST_F(FilesTest, ByteModeOnAFolderRaises70AndLeavesTheNumberClosed) {
+  fs::create_directory(dir / "course.bin");
+  open_file_binary(path("course.bin"), 1);
+  std::string data;
+  EXPECT_EQ(file_length(1), 0);
+  get_string_from_file(1, data);
+  close_file(1);
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{70, 52, 52}));
+}
+
+TEST_F(FilesTest, OperationsOnANumberNotOpenRaise52) {
+  std::string data(4, ' ');
+  EXPECT_EQ(file_length(2), 0);
+  get_string_from_file(2, data);
+  EXPECT_EQ(input_number_from_file(2), 0);
+  print_to_file(2, " 5");
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{52, 52, 52, 52}));
+  EXPECT_EQ(data, "    ");
+}
+
+TEST_F(FilesTest, OpeningForInputRaises53WhenMissingAnd70WhenRefused) {
+  fs::create_directory(dir / "folder");
+  open_file_input(path("none"), 1);
+  open_file_input(path("folder"), 2);
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{53, 70}));
+  EXPECT_EQ(free_file_number(), 1);
+}
+
+// The number reader, case by case: the file's text, the numbers read in turn and the errors raised.
+struct ReadCase {
+  std::string text;
+  std::vector<int16_t> numbers;
+  std::vector<int> errors;
+};
+
+class NumberReaderTest : public FilesTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(NumberReaderTest, ReadsByTheFileRules) {
+  const ReadCase& c = GetParam();
+  write("scores.txt", c.text);
+  open_file_input(path("scores.txt"), 1);
+  std::vector<int16_t> numbers;
+  for (size_t i = 0; i < c.numbers.size(); ++i) numbers.push_back(input_number_from_file(1));
+  close_file(1);
+  EXPECT_EQ(numbers, c.numbers);
+  EXPECT_EQ(headless::error_log(), c.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NumberReaderTest,
+    ::testing::Values(
+        ReadCase{" 10000 \r\n 9000 \r\n", {10000, 9000, 0}, {62}},           // the written format; then the end
+        ReadCase{"-5 \r\n+7 \r\n-0\r\n", {-5, 7, 0}, {}},                      // signs
+        ReadCase{"  42\r\n", {42}, {}},                                         // spaces before
+        ReadCase{"12abc!?\r\n34", {12, 34}, {}},                               // letters after: the rest of the line skipped
+        ReadCase{"34 x\r\n56", {34, 0, 56}, {}},                              // a space before a letter ends the item
+        ReadCase{"\r\n5\r\nabc\r\n", {0, 5, 0}, {}},                           // empty line and no digits: 0
+        ReadCase{"1,2\n3\r4\n\r5\r\n", {1, 2, 3, 4, 5}, {}},                   // every separator; LF CR is one
+        ReadCase{"1\r\r2", {1, 0, 2}, {}},                                      // CR CR is two line ends
+        ReadCase{"1 2\r\n3  \r\n4", {1, 2, 3, 4}, {}},                         // a space before more text ends the item
+        ReadCase{"7 abc 8\r\n", {7, 0, 8}, {}},
+        ReadCase{"5\r\n\x1a" "7\r\n", {5, 0}, {62}},                            // byte 26 ends the file
+        ReadCase{"32767\r\n-32768\r\n32768\r\n-32769\r\n99999999999999999999\r\n4", {32767, -32768, 0, 0, 0, 4}, {6, 6, 6}},
+        ReadCase{"", {0, 0}, {62, 62}},                                         // empty file
+        ReadCase{"   ", {0}, {62}},                                             // only spaces
+        ReadCase{"8", {8, 0}, {62}}));                                         // no line end after the last
+
+TEST_F(FilesTest, SaveWritesEachLineWithASpaceAndCrLf) {
+  open_file_output(path("scores.txt"), 1);
+  print_to_file(1, " 10000");
+  print_to_file(1, "-5");
+  close_file(1);
+  EXPECT_EQ(read("scores.txt"), " 10000 \r\n-5 \r\n");
+  EXPECT_TRUE(headless::error_log().empty());
+  EXPECT_FALSE(fs::exists(dir / "scores.txt.tmp"));
+}
+
+TEST_F(FilesTest, SaveReplacesTheOldFileOnlyWhenClosedAndKeepsItsPermissions) {
+  write("scores.txt", ranking_file(10000));
+  chmod(path("scores.txt").c_str(), 0640);
+  open_file_output(path("scores.txt"), 1);
+  print_to_file(1, " 1");
+  EXPECT_EQ(read("scores.txt"), ranking_file(10000));  // not emptied by the open
+  close_file(1);
+  EXPECT_EQ(read("scores.txt"), " 1 \r\n");
+  EXPECT_EQ(fs::status(dir / "scores.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(FilesTest, ReadOnlyTargetRaises70ThenEveryLine52AndKeepsTheOldFile) {
+  write("scores.txt", ranking_file(10000));
+  if (!make_read_only("scores.txt")) GTEST_SKIP() << "cannot make a file read-only here";
+  open_file_output(path("scores.txt"), 1);
+  for (int i = 0; i < 10; ++i) print_to_file(1, " 500");
+  close_file(1);
+  std::vector<int> expected(11, 52);
+  expected[0] = 70;
+  EXPECT_EQ(headless::error_log(), expected);
+  EXPECT_EQ(read("scores.txt"), ranking_file(10000));
+  EXPECT_FALSE(fs::exists(dir / "scores.txt.tmp"));
+}
+
+TEST_F(FilesTest, FolderTargetRaises70) {
+  fs::create_directory(dir / "scores.txt");
+  open_file_output(path("scores.txt"), 1);
+  print_to_file(1, " 1");
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{70, 52}));
+  EXPECT_TRUE(fs::is_directory(dir / "scores.txt"));
+}
+
+TEST_F(FilesTest, ReadOnlyFolderRaises70AndWritesNothing) {
+  fs::create_directory(dir / "game");
+  if (!make_read_only("game")) GTEST_SKIP() << "cannot make a folder read-only here";
+  open_file_output(path("game/scores.txt"), 1);
+  close_file(1);
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{70}));
+  EXPECT_FALSE(fs::exists(dir / "game" / "scores.txt"));
+}
+
+TEST_F(FilesTest, FailedWritesRaiseTheirErrorAndLeaveTheOldFileWhole) {
+  // The writes land on a full disk: the file the lines go to first is a link to /dev/full.
+  write("scores.txt", ranking_file(10000));
+  fs::create_symlink("/dev/full", dir / "scores.txt.tmp");
+  open_file_output(path("scores.txt"), 1);
+  for (int i = 0; i < 10; ++i) print_to_file(1, " 500");
+  close_file(1);
+  EXPECT_EQ(headless::error_log(), std::vector<int>(10, 61));  // "Disk full", once a line
+  EXPECT_EQ(rt::error_description(61), "Disk full");
+  EXPECT_EQ(read("scores.txt"), ranking_file(10000));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "scores.txt.tmp")));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(FilesTest, CloseAllFilesFinishesASave) {
+  open_file_output(path("scores.txt"), 4);
+  print_to_file(4, " 7");
+  rt::close_all_files();
+  EXPECT_EQ(read("scores.txt"), " 7 \r\n");
+  EXPECT_EQ(free_file_number(), 1);
+}
+
+}  // namespace

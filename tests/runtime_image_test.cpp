@@ -1,0 +1,316 @@
+// The palette image model: default palette, nearest colours, copies, stretches, pixels, boxes.
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/core/runtime_core.h"
+#include "platform/headless/headless.h"
+#include "platform/runtime.h"
+#include "runtime_fresh.h"
+
+namespace {
+
+constexpr uint8_t BACKGROUND = 200;
+
+class ImageTest : public FreshRuntime {
+ protected:
+
+  // A new image whose pixel (x, y) holds first + x + y * width.
+  static int32_t numbered_image(int width, int height, int first = 1) {
+    const int32_t h = new_image(width, height, 256);
+    auto& pixels = rt::image_of(h)->pixels;
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(first + i);
+    return h;
+  }
+  static int32_t filled_image(int width, int height, uint8_t value) {
+    const int32_t h = new_image(width, height, 256);
+    std::fill(rt::image_of(h)->pixels.begin(), rt::image_of(h)->pixels.end(), value);
+    return h;
+  }
+  static int pixel(int32_t h, int x, int y) { return rt::image_of(h)->pixels[y * rt::image_of(h)->width + x]; }
+};
+
+uint32_t opaque(int r, int g, int b) { return 0xFF000000u | r << 16 | g << 8 | b; }
+
+TEST_F(ImageTest, DefaultPaletteHoldsTheWidenedVgaColours) {
+  const uint32_t* p = rt::default_palette();
+  for (int i : {0, 16, 248, 249, 250, 251, 252, 253, 254, 255}) EXPECT_EQ(p[i], opaque(0, 0, 0)) << i;
+  EXPECT_EQ(p[1], opaque(0, 0, 170));     // 42 -> 170
+  EXPECT_EQ(p[6], opaque(170, 85, 0));    // brown: 21 -> 85
+  EXPECT_EQ(p[15], opaque(255, 255, 255));
+  EXPECT_EQ(p[31], opaque(255, 255, 255));
+  EXPECT_EQ(p[17], opaque(20, 20, 20));   // 5 -> 20.2
+  EXPECT_EQ(p[19], opaque(45, 45, 45));   // 11 -> 44.5..., rounded up
+  EXPECT_EQ(p[33], opaque(65, 0, 255));   // 16 -> 64.8
+  EXPECT_EQ(p[56], opaque(125, 125, 255));
+  EXPECT_EQ(p[104], opaque(0, 0, 113));   // 28 -> 113.3
+  EXPECT_EQ(p[200], opaque(32, 32, 65));
+  EXPECT_EQ(p[247], opaque(45, 49, 65));
+}
+
+TEST_F(ImageTest, NewImageIsBlackWithTheDefaultPaletteAndNoClearColour) {
+  const int32_t a = new_image(3, 2, 256), b = new_image(1, 1, 256);
+  EXPECT_LT(a, -1);
+  EXPECT_LT(b, -1);
+  EXPECT_NE(a, b);
+  const rt::Image* image = rt::image_of(a);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixels, std::vector<uint8_t>(6, 0));
+  EXPECT_EQ(image->clear, -1);
+  EXPECT_TRUE(std::equal(image->palette, image->palette + 256, rt::default_palette()));
+  EXPECT_EQ(rt::image_of(-1), nullptr);
+  EXPECT_EQ(rt::image_of(0), nullptr);  // no screen yet
+  set_screen(b);
+  EXPECT_EQ(rt::image_of(0), rt::image_of(b));
+}
+
+TEST_F(ImageTest, RgbTakesTheFirstEntryNearestBySumOfDifferences) {
+  set_dest(new_image(1, 1, 256));
+  EXPECT_EQ(rgb(0, 0, 0), 0);
+  EXPECT_EQ(rgb(255, 255, 255), 15);
+  EXPECT_EQ(rgb(140, 150, 205), 26);  // grey 146 by the sum (69); grey 162 is nearer in a straight line
+  EXPECT_EQ(rgb(220, 140, 85), 12);   // entries 12 and 64 both lie 90 away: the first wins
+  EXPECT_EQ(rgb(-40, 0, 300), rgb(0, 0, 255));
+}
+
+TEST_F(ImageTest, RgbSearchesTheDestinationPalette) {
+  const int32_t image = new_image(1, 1, 256);
+  set_palette_color(200, opaque(0, 0, 0), image);
+  set_palette_color(0, opaque(255, 255, 255), image);
+  set_dest(image);
+  EXPECT_EQ(rgb(0, 0, 0), 16);
+  EXPECT_EQ(rgb(255, 255, 255), 0);
+}
+
+class LoadedImageTest : public ImageTest {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("terravex-image-" + std::to_string(getpid()));
+  void SetUp() override {
+    ImageTest::SetUp();
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    ImageTest::TearDown();
+  }
+  std::string write_png(const std::vector<uint8_t>& rgba, int width) {
+    const std::string path = (dir / "picture.png").string();
+    const int height = static_cast<int>(rgba.size() / 4) / width;
+    EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4), 0);
+    return path;
+  }
+};
+
+TEST_F(LoadedImageTest, ColoursMapToTheNearestEntryInAStraightLineLowestIndexFirst) {
+  const std::string path = write_png(
+      {
+          0, 0, 0, 255,         // black: entries 0, 16 and 248-255; 0 wins
+          255, 255, 255, 0,     // white, fully transparent: alpha plays no part; 15 before 31
+          140, 150, 205, 255,   // nearest in a straight line: grey 162 (27)
+          0, 0, 170, 128,       // exactly entry 1
+          170, 85, 0, 255,      // exactly entry 6
+          250, 140, 140, 255,   // near (255, 125, 125), entry 64
+      },
+      3);
+  const int32_t h = load_image_file(path, 256);
+  ASSERT_LT(h, -1);
+  const rt::Image* image = rt::image_of(h);
+  EXPECT_EQ(image->width, 3);
+  EXPECT_EQ(image->height, 2);
+  EXPECT_EQ(image->pixels, (std::vector<uint8_t>{0, 15, 27, 1, 6, 64}));
+  EXPECT_TRUE(std::equal(image->palette, image->palette + 256, rt::default_palette()));
+}
+
+TEST_F(LoadedImageTest, MissingOrUndecodableFileGivesMinusOne) {
+  EXPECT_EQ(load_image_file((dir / "none.png").string(), 256), -1);
+  std::ofstream((dir / "broken.png").string()) << "not a picture";
+  EXPECT_EQ(load_image_file((dir / "broken.png").string(), 256), -1);
+  EXPECT_TRUE(headless::error_log().empty());
+}
+
+// put_image 1:1 of a 4 x 3 numbered source into a 6 x 5 destination, against the rule that
+// destination pixel (x, y) takes source pixel (x - dx, y - dy) wherever both exist.
+struct Placement {
+  int dx, dy;
+};
+
+class PutImageClipTest : public ImageTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(PutImageClipTest, CopiesExactlyThePartInsideBothImages) {
+  const auto [dx, dy] = GetParam();
+  const int32_t src = numbered_image(4, 3);
+  const int32_t dst = filled_image(6, 5, BACKGROUND);
+  set_dest(dst);
+  put_image(src, dx, dy);
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      const int sx = x - dx, sy = y - dy;
+      const bool inside = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+      EXPECT_EQ(pixel(dst, x, y), inside ? 1 + sx + sy * 4 : BACKGROUND) << "at " << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEdge, PutImageClipTest,
+                         ::testing::Values(Placement{1, 1}, Placement{-2, 1}, Placement{4, 1}, Placement{1, -2},
+                                           Placement{1, 3}, Placement{-3, -2}, Placement{5, 4}, Placement{0, 0},
+                                           Placement{2, 2},
+                                           // wholly outside, on each side and just past each edge
+                                           Placement{6, 0}, Placement{-4, 0}, Placement{0, 5}, Placement{0, -3},
+                                           Placement{-100000, 7}, Placement{1 << 30, 1 << 30}));
+
+TEST_F(ImageTest, SourceRectangleIsInclusiveInEitherCornerOrderAndClippedToTheSource) {
+  const int32_t src = numbered_image(4, 3);
+  const int32_t dst = filled_image(6, 5, BACKGROUND);
+  set_dest(dst);
+  put_image(src, 0, 0, 2, 1, 1, 2);  // columns 1-2, rows 1-2, corners swapped
+  EXPECT_EQ(pixel(dst, 0, 0), 6);
+  EXPECT_EQ(pixel(dst, 1, 0), 7);
+  EXPECT_EQ(pixel(dst, 0, 1), 10);
+  EXPECT_EQ(pixel(dst, 1, 1), 11);
+  EXPECT_EQ(pixel(dst, 2, 0), BACKGROUND);
+  EXPECT_EQ(pixel(dst, 0, 2), BACKGROUND);
+
+  const int32_t dst2 = filled_image(6, 5, BACKGROUND);
+  set_dest(dst2);
+  put_image(src, 3, 3, -1, -1, 0, 0);  // only source (0, 0) exists; it lands where it would have
+  EXPECT_EQ(pixel(dst2, 4, 4), 1);
+  EXPECT_EQ(pixel(dst2, 3, 3), BACKGROUND);
+  EXPECT_EQ(pixel(dst2, 3, 4), BACKGROUND);
+}
+
+TEST_F(ImageTest, ClearColourOfTheSourceIsSkippedByBothForms) {
+  const int32_t src = numbered_image(2, 2, 5);  // 5 6 / 7 8
+  set_clear_color(6, src);
+  const int32_t dst = filled_image(2, 2, BACKGROUND);
+  set_dest(dst);
+  put_image(src, 0, 0);
+  EXPECT_EQ(rt::image_of(dst)->pixels, (std::vector<uint8_t>{5, BACKGROUND, 7, 8}));
+
+  const int32_t big = filled_image(4, 4, BACKGROUND);
+  put_image_stretch(src, big);
+  EXPECT_EQ(rt::image_of(big)->pixels,
+            (std::vector<uint8_t>{5, 5, BACKGROUND, BACKGROUND, 5, 5, BACKGROUND, BACKGROUND, 7, 7, 8, 8, 7, 7, 8, 8}));
+
+  // The destination's clear colour and palette play no part.
+  set_clear_color(7, dst);
+  set_palette_color(7, 0, dst);
+  put_image(src, 0, 0);
+  EXPECT_EQ(pixel(dst, 0, 1), 7);
+  EXPECT_EQ(get_palette_color(7, src), rt::default_palette()[7]);
+}
+
+TEST_F(ImageTest, StretchGivesTheEdgeRowsAndColumnsTheEdgeSourceOnes) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  for (const Case c : {Case{3, 3, 7, 5}, Case{10, 9, 3, 2}, Case{448, 512, 709, 810}, Case{5, 4, 1, 1}}) {
+    const int32_t src = new_image(c.sw, c.sh, 256);
+    rt::Image& s = *rt::image_of(src);
+    for (int y = 0; y < c.sh; ++y) {
+      for (int x = 0; x < c.sw; ++x) s.pixels[y * c.sw + x] = static_cast<uint8_t>((x == c.sw - 1) * 1 + (y == c.sh - 1) * 2 + 4);
+    }
+    s.pixels[0] = 0;
+    const int32_t dst = filled_image(c.dw, c.dh, BACKGROUND);
+    put_image_stretch(src, dst);
+    const rt::Image& d = *rt::image_of(dst);
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " over " << c.dw << "x" << c.dh);
+    EXPECT_EQ(d.pixels[0], 0);  // top-left from top-left
+    if (c.dw > 1 && c.dh > 1) {
+      EXPECT_EQ(d.pixels[c.dw - 1], 5);                         // top-right from the last column
+      EXPECT_EQ(d.pixels[(c.dh - 1) * c.dw], 6);                // bottom-left from the last row
+      EXPECT_EQ(d.pixels[c.dh * c.dw - 1], 7);                  // bottom-right
+    }
+  }
+}
+
+TEST_F(ImageTest, StretchOfASourceRectangleSpansItsCorners) {
+  const int32_t src = numbered_image(4, 3);
+  const int32_t dst = filled_image(4, 4, BACKGROUND);
+  put_image_stretch(src, dst, 1, 0, 2, 1);  // 2 x 2 from (1, 0): 2 3 / 6 7
+  EXPECT_EQ(rt::image_of(dst)->pixels, (std::vector<uint8_t>{2, 2, 3, 3, 2, 2, 3, 3, 6, 6, 7, 7, 6, 6, 7, 7}));
+  // The part of the rectangle outside the source is not drawn.
+  const int32_t dst2 = filled_image(2, 1, BACKGROUND);
+  put_image_stretch(src, dst2, 3, 0, 4, 0);
+  EXPECT_EQ(rt::image_of(dst2)->pixels, (std::vector<uint8_t>{4, BACKGROUND}));
+}
+
+TEST_F(ImageTest, PointPixelRoundsAndGivesMinusOneOutside) {
+  set_source(numbered_image(4, 3));
+  EXPECT_EQ(point_pixel(0, 0), 1);
+  EXPECT_EQ(point_pixel(3, 2), 12);
+  EXPECT_EQ(point_pixel(1.4, 0.6), 6);
+  EXPECT_EQ(point_pixel(0.5, 0), 1);   // halves go to the even neighbour
+  EXPECT_EQ(point_pixel(1.5, 0), 3);
+  EXPECT_EQ(point_pixel(-0.4, -0.5), 1);
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{-0.6, 0}, {0, -1}, {4, 0}, {3.6, 0}, {0, 3}, {1e12, 0}, {NAN, 0}}) {
+    EXPECT_EQ(point_pixel(x, y), -1) << x << "," << y;
+  }
+}
+
+TEST_F(ImageTest, PaletteIndexOutsideTheRangeRaisesError5) {
+  const int32_t image = new_image(1, 1, 256);
+  set_palette_color(3, 0x00123456, image);
+  EXPECT_EQ(get_palette_color(3, image), 0xFF123456u);  // alpha forced to 255
+  EXPECT_TRUE(headless::error_log().empty());
+  EXPECT_EQ(get_palette_color(-1, image), 0u);
+  EXPECT_EQ(get_palette_color(256, image), 0u);
+  set_palette_color(256, 0xFFFFFFFF, image);
+  set_palette_color(-1, 0xFFFFFFFF, image);
+  EXPECT_EQ(headless::error_log(), (std::vector<int>{5, 5, 5, 5}));
+  EXPECT_TRUE(std::equal(rt::image_of(image)->palette + 4, rt::image_of(image)->palette + 256, rt::default_palette() + 4));
+}
+
+TEST_F(ImageTest, PaletteWriteToTheScreenLeavesOtherImagesAlone) {
+  const int32_t canvas = new_image(2, 2, 256), screen = new_image(2, 2, 256);
+  set_screen(screen);
+  set_palette_color(9, opaque(1, 2, 3), 0);
+  EXPECT_EQ(get_palette_color(9, screen), opaque(1, 2, 3));
+  EXPECT_EQ(get_palette_color(9, canvas), rt::default_palette()[9]);
+}
+
+TEST_F(ImageTest, ClearScreenZeroesTheDestination) {
+  const int32_t a = filled_image(3, 2, 9), b = filled_image(3, 2, 9);
+  set_dest(a);
+  clear_screen();
+  EXPECT_EQ(rt::image_of(a)->pixels, std::vector<uint8_t>(6, 0));
+  EXPECT_EQ(rt::image_of(b)->pixels, std::vector<uint8_t>(6, 9));
+}
+
+TEST_F(ImageTest, DrawLineFillsTheClippedBoxWithCornersInEitherOrder) {
+  struct Case {
+    int x1, y1, x2, y2;
+    int left, top, right, bottom;  // the filled box expected, inclusive; left > right for none
+  };
+  for (const Case c : {Case{1, 1, 3, 2, 1, 1, 3, 2}, Case{3, 2, 1, 1, 1, 1, 3, 2}, Case{4, 0, 2, 3, 2, 0, 4, 3},
+                       Case{-5, -5, 0, 0, 0, 0, 0, 0}, Case{4, 3, 100, 100, 4, 3, 5, 4}, Case{-1, 2, 9, 2, 0, 2, 5, 2},
+                       Case{6, 0, 9, 4, 1, 0, 0, 0}, Case{0, -3, 5, -1, 1, 0, 0, 0}, Case{2, 2, 2, 2, 2, 2, 2, 2}}) {
+    const int32_t image = filled_image(6, 5, BACKGROUND);
+    set_dest(image);
+    draw_line(c.x1, c.y1, c.x2, c.y2, 7);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 6; ++x) {
+        const bool in = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
+        EXPECT_EQ(pixel(image, x, y), in ? 7 : BACKGROUND)
+            << "box " << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(ImageTest, RgbaConversionGoesThroughThePaletteWithFullAlpha) {
+  const int32_t image = numbered_image(2, 1, 4);
+  set_palette_color(5, 0x00102030, image);
+  uint8_t out[8];
+  rt::image_to_rgba(*rt::image_of(image), out);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 8), (std::vector<uint8_t>{170, 0, 0, 255, 0x10, 0x20, 0x30, 255}));
+}
+
+}  // namespace
