@@ -34,9 +34,19 @@ GameFolder::~GameFolder() {
   fs::remove_all(dir_, ignored);
 }
 
+void GameFolder::copy_assets_without(const std::vector<std::string>& left_out) const {
+  const fs::path copy = dir_ / "assets";
+  fs::copy(generated_assets(), copy, fs::copy_options::recursive);
+  for (const std::string& name : left_out) fs::remove(copy / name);
+}
+
 bool boot() {
   headless::reset();
   clear_shared_state();
+  return run_startup();
+}
+
+bool run_startup() {
   try {
     init_game();
   } catch (const headless::ProgramEnded&) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace harness {
 
@@ -16,6 +17,9 @@ class GameFolder {
   GameFolder& operator=(const GameFolder&) = delete;
 
   const std::filesystem::path& path() const { return dir_; }
+  // Makes `assets` a copy of the generated set without the files named (for a folder made
+  // without an assets link).
+  void copy_assets_without(const std::vector<std::string>& left_out) const;
   static std::filesystem::path generated_assets();  // build/assets
 
  private:
@@ -26,6 +30,8 @@ class GameFolder {
 // Resets the headless runtime and the shared state, then runs start-up (init_game).
 // Returns false when the program ended during start-up (the load-error screen, a No answer).
 bool boot();
+// Runs start-up on the runtime and shared state as the caller left them; false as for boot.
+bool run_startup();
 // Runs n frames: update_game then draw_game. Returns false if the program ended.
 bool run_frames(int n);
 

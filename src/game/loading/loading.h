@@ -6,6 +6,12 @@
 
 // Start-up
 void init_game();
+// The screen image's size for a desktop: three quarters of its limiting dimension.
+struct ScreenSize {
+  int width;
+  int height;
+};
+ScreenSize screen_size_for_desktop(int32_t desktop_w, int32_t desktop_h);
 int32_t load_image(const std::string& name);
 [[noreturn]] void show_load_error(const std::string& name);
 void load_level_data();
