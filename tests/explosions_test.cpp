@@ -120,3 +120,32 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{500, 550, 1, 100, 600, 600, 1},          // passes the high score
                       ScoreCase{32700, 32700, 2, 100, -32736, 32700, 2},  // wraps negative: no ship
                       ScoreCase{9990, 32700, 2, 50, 10040, 32700, 3}));   // after a wrap, again
+
+TEST_F(ObjectsTest, ShipExplosionFlashesThePaletteTwentySevenTimes) {
+  game.palette_scheme = 3;
+  spawn_explosion(SPRITE_SHIP_EXPLOSION, {8, 40});
+  std::vector<int> flash_ages;
+  for (int age = 1; age <= 112; ++age) {
+    const int16_t before = game.palette_scheme;
+    update_explosions();
+    if (game.palette_scheme != before) flash_ages.push_back(age);
+  }
+  std::vector<int> expected;
+  for (int age = 4; age <= 108; age += 4) expected.push_back(age);
+  EXPECT_EQ(flash_ages, expected);
+  EXPECT_EQ(expected.size(), 27u);
+  EXPECT_EQ(game.palette_scheme, (3 + 27) % 7);
+}
+
+// Explosions are drawn last to first, so the first one ends on top.
+TEST_F(ObjectsTest, FirstExplosionIsDrawnOnTop) {
+  paint_frame_sheet();
+  add_explosion(SPRITE_EXPLOSION, 50, 60);
+  add_explosion(SPRITE_EXPLOSION, 52, 62);
+  explosions[0].frame = 1;
+  explosions[1].frame = 3;
+  draw_explosions();
+  EXPECT_EQ(canvas_colour_at(55, 65), 11);
+  EXPECT_EQ(canvas_colour_at(50, 60), 11);
+  EXPECT_EQ(canvas_colour_at(52 + 15, 62 + 15), 13);  // the second one's corner beyond the first
+}

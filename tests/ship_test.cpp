@@ -234,3 +234,13 @@ TEST_F(ObjectsTest, KillPlayerLeavesShipExplosionAndKeepsTheLoops) {
   EXPECT_EQ(explosions[0].pos.y, 90);
   EXPECT_EQ(sound_events(), Strings{"play explosion"});
 }
+
+TEST_F(ObjectsTest, ShipIsDrawnOnlyWhileFlying) {
+  paint_frame_sheet();
+  player.obj.frame = 2;
+  for (int16_t state : {1, 2, 0}) {
+    player.state = state;
+    draw_player();
+    EXPECT_EQ(canvas_colour_at(10, 42), state == 0 ? 12 : 0) << "state " << state;
+  }
+}
