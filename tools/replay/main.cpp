@@ -35,11 +35,10 @@ class RunFolder {
       temporary_ = pattern;
       dir_ = temporary_;
     } else {
-      dir_ = fs::absolute(options.dir);
+      dir_ = options.dir;
       fs::create_directories(dir_);
     }
-    link_assets(options.assets.empty() ? built_assets() : fs::absolute(options.assets),
-                !options.assets.empty());
+    link_assets(options.assets.empty() ? built_assets() : options.assets, !options.assets.empty());
     fs::current_path(dir_);
   }
   ~RunFolder() {
@@ -160,11 +159,21 @@ class Replay {
   headless::ProgramEnded ended_{0, ""};
 };
 
+// Paths given on the command line name places seen from where the tool was started, not from
+// the run folder.
+void make_paths_absolute(replay::Options& options) {
+  for (fs::path* path : {&options.assets, &options.dir, &options.png_dir}) {
+    if (!path->empty()) *path = fs::absolute(*path);
+  }
+  if (!options.trace.empty() && options.trace != "-") options.trace = fs::absolute(options.trace);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    const replay::Options options = replay::parse_options({argv + 1, argv + argc});
+    replay::Options options = replay::parse_options({argv + 1, argv + argc});
+    make_paths_absolute(options);
     RunFolder folder(options);
     Replay run(options);
     return run.run();
