@@ -189,6 +189,18 @@ TEST_F(TerrainTest, BuildingAColumnLeavesTheCanvasAsTheDrawingTarget) {
   EXPECT_EQ(tile_in_row(5, 0), EMPTY);
 }
 
+TEST_F(TerrainTest, PaletteSchemeAdvancesAtTheSixtyFourthColumn) {
+  course_world::start_stage(0);
+  game.palette_scheme = 2;
+  game.columns_since_scheme = 62;
+  scroll_step();
+  EXPECT_EQ(game.columns_since_scheme, 63);
+  EXPECT_EQ(game.palette_scheme, 2);
+  scroll_step();
+  EXPECT_EQ(game.columns_since_scheme, 0);
+  EXPECT_EQ(game.palette_scheme, 3);
+}
+
 TEST_F(TerrainTest, ElementTwentyNineIsNeverTouched) {
   course_world::start_stage(5);
   for (int tick = 0; tick < 8 * 100; ++tick) scroll_tick();
