@@ -1,0 +1,45 @@
+#include "indexed_image.h"
+
+#include <stdexcept>
+
+#include <stb_image_write.h>
+
+#include "platform/core/image_ops.h"
+#include "platform/core/runtime_core.h"
+
+namespace assetgen {
+
+void IndexedImage::blit(const IndexedImage& src, int x, int y) {
+  for (int sy = 0; sy < src.height; ++sy)
+    for (int sx = 0; sx < src.width; ++sx)
+      if (uint8_t v = src.at(sx, sy)) set(x + sx, y + sy, v);
+}
+
+void IndexedImage::fill_rect(int x, int y, int w, int h, uint8_t index) {
+  for (int yy = y; yy < y + h; ++yy)
+    for (int xx = x; xx < x + w; ++xx) set(xx, yy, index);
+}
+
+uint32_t vga_colour(uint8_t index) { return rt::default_palette()[index]; }
+
+bool survives_loading(uint8_t index) {
+  const uint32_t c = vga_colour(index);
+  return rt::nearest_euclidean(rt::default_palette(), int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF) == index;
+}
+
+void write_png(const IndexedImage& image, const std::string& path) {
+  std::vector<uint8_t> rgb(size_t(image.width) * image.height * 3);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    if (!survives_loading(image.pixels[i]))
+      throw std::runtime_error(path + ": palette index " + std::to_string(image.pixels[i]) +
+                               " would load as another entry of the same colour");
+    const uint32_t c = vga_colour(image.pixels[i]);
+    rgb[3 * i] = uint8_t(c >> 16);
+    rgb[3 * i + 1] = uint8_t(c >> 8);
+    rgb[3 * i + 2] = uint8_t(c);
+  }
+  if (!stbi_write_png(path.c_str(), image.width, image.height, 3, rgb.data(), image.width * 3))
+    throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace assetgen

@@ -1,0 +1,12 @@
+// Ogg Vorbis encoding of a mono sound, byte for byte the same on every run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+// Encodes samples (-1 to 1) at `rate` Hz; `serial` is the Ogg stream's fixed serial number.
+void write_ogg_vorbis(const std::vector<float>& samples, int rate, int serial, const std::string& path);
+
+}  // namespace assetgen
