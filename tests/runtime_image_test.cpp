@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <vector>
 
+#include "platform/core/image_ops.h"
 #include "platform/core/runtime_core.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
@@ -227,6 +229,56 @@ TEST_F(ImageTest, StretchGivesTheEdgeRowsAndColumnsTheEdgeSourceOnes) {
       EXPECT_EQ(d.pixels[c.dw - 1], 5);                         // top-right from the last column
       EXPECT_EQ(d.pixels[(c.dh - 1) * c.dw], 6);                // bottom-left from the last row
       EXPECT_EQ(d.pixels[c.dh * c.dw - 1], 7);                  // bottom-right
+    }
+  }
+}
+
+// Random pixels, about a third of them index 0.
+int32_t noise_image(int width, int height, unsigned seed) {
+  const int32_t h = new_image(width, height, 256);
+  std::mt19937 random(seed);
+  for (uint8_t& p : rt::image_of(h)->pixels) p = random() % 3 == 0 ? 0 : static_cast<uint8_t>(random());
+  return h;
+}
+
+// The blocks of 16 pixels (shuffled or copied whole) must give what the per-pixel rule gives.
+TEST_F(ImageTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
+  struct Case {
+    int sw, sh, dw, dh;
+  };
+  for (const Case c : {Case{448, 512, 709, 810}, Case{100, 50, 37, 20}, Case{20, 20, 333, 7}, Case{61, 5, 61, 5},
+                       Case{17, 3, 40, 3}}) {
+    for (const int clear : {-1, 0}) {
+      SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " over " << c.dw << "x" << c.dh << " clear " << clear);
+      const int32_t src = noise_image(c.sw, c.sh, 3);
+      set_clear_color(clear, src);
+      const rt::Image& s = *rt::image_of(src);
+      const auto expect = [&](uint8_t p) { return static_cast<int>(p) == clear ? BACKGROUND : p; };
+
+      const int32_t stretched = filled_image(c.dw, c.dh, BACKGROUND);
+      put_image_stretch(src, stretched, -3, 0, c.sw - 1, c.sh - 1);  // three columns before the source too
+      const std::vector<int32_t> cols = rt::stretch_map(-3, c.sw - 1, c.dw, c.sw);
+      const std::vector<int32_t> rows = rt::stretch_map(0, c.sh - 1, c.dh, c.sh);
+      int wrong = 0;
+      for (int y = 0; y < c.dh; ++y) {
+        for (int x = 0; x < c.dw; ++x) {
+          const int want = cols[x] < 0 ? BACKGROUND : expect(s.pixels[rows[y] * c.sw + cols[x]]);
+          wrong += pixel(stretched, x, y) != want;
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+
+      const int32_t copied = filled_image(c.dw, c.dh, BACKGROUND);
+      set_dest(copied);
+      put_image(src, 5, 1);
+      wrong = 0;
+      for (int y = 0; y < c.dh; ++y) {
+        for (int x = 0; x < c.dw; ++x) {
+          const bool inside = x >= 5 && x - 5 < c.sw && y >= 1 && y - 1 < c.sh;
+          wrong += pixel(copied, x, y) != (inside ? expect(s.pixels[(y - 1) * c.sw + x - 5]) : BACKGROUND);
+        }
+      }
+      EXPECT_EQ(wrong, 0);
     }
   }
 }

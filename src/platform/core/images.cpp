@@ -66,43 +66,25 @@ void copy_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long 
     if (src.clear < 0) {
       std::memcpy(to, from, static_cast<size_t>(w));
     } else {
-      const uint8_t clear = static_cast<uint8_t>(src.clear);
-      for (long x = 0; x < w; ++x) {
-        if (from[x] != clear) to[x] = from[x];
-      }
+      copy_row_skipping(from, to, static_cast<size_t>(w), static_cast<uint8_t>(src.clear));
     }
   }
-}
-
-// The source position for each of `count` destination positions stretched from the span
-// [s1, s2]: the first takes s1, the last s2, the ones between the nearest by proportion.
-// Positions outside the source (size `source_size`) are -1 and are not drawn.
-std::vector<long> stretch_map(long s1, long s2, int count, int source_size) {
-  std::vector<long> map(static_cast<size_t>(count));
-  const long span = s2 - s1;
-  for (long i = 0; i < count; ++i) {
-    const long offset = count == 1 ? 0 : (2 * i * span + (count - 1)) / (2 * (count - 1));
-    const long s = s1 + offset;
-    map[i] = s >= 0 && s < source_size ? s : -1;
-  }
-  return map;
 }
 
 void stretch_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long sy2) {
   if (sx1 > sx2) std::swap(sx1, sx2);
   if (sy1 > sy2) std::swap(sy1, sy2);
-  const std::vector<long> cols = stretch_map(sx1, sx2, dst.width, src.width);
-  const std::vector<long> rows = stretch_map(sy1, sy2, dst.height, src.height);
-  const int clear = src.clear;
+  const StretchPlan cols = plan_stretch(sx1, sx2, dst.width, src.width);
+  const std::vector<int32_t> rows = stretch_map(sy1, sy2, dst.height, src.height);
   // Unchecked from here: the maps hold only positions inside the source, or -1.
   for (int y = 0; y < dst.height; ++y) {
     if (rows[y] < 0) continue;
-    const uint8_t* from = &src.pixels[rows[y] * src.width];
     uint8_t* to = &dst.pixels[static_cast<size_t>(y) * dst.width];
-    for (int x = 0; x < dst.width; ++x) {
-      if (cols[x] < 0) continue;
-      const uint8_t p = from[cols[x]];
-      if (p != clear) to[x] = p;
+    if (src.clear < 0 && y > 0 && rows[y] == rows[y - 1]) {
+      // The same source row as the row above, with nothing skipped: the same pixels.
+      std::memcpy(to + cols.begin, to - dst.width + cols.begin, static_cast<size_t>(cols.end - cols.begin));
+    } else {
+      stretch_row(&src.pixels[static_cast<size_t>(rows[y]) * src.width], to, cols, src.clear);
     }
   }
 }
@@ -149,9 +131,25 @@ void image_to_rgba(const Image& image, uint8_t* out) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 255};
     std::memcpy(&rgba[i], bytes, 4);
   }
+  // Eight pixels at a time, leaving in one 32-byte store. A run of one index (the black sky, a
+  // terrain fill) takes one look-up for all eight.
   const uint8_t* p = image.pixels.data();
   const size_t n = image.pixels.size();
-  for (size_t i = 0; i < n; ++i) std::memcpy(out + 4 * i, &rgba[p[i]], 4);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8, p += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, p, 8);
+    if (eight == p[0] * 0x0101010101010101ull) {
+      const uint32_t c = rgba[p[0]];
+      const uint32_t colours[8] = {c, c, c, c, c, c, c, c};
+      std::memcpy(out + 4 * i, colours, sizeof colours);
+    } else {
+      const uint32_t colours[8] = {rgba[p[0]], rgba[p[1]], rgba[p[2]], rgba[p[3]],
+                                   rgba[p[4]], rgba[p[5]], rgba[p[6]], rgba[p[7]]};
+      std::memcpy(out + 4 * i, colours, sizeof colours);
+    }
+  }
+  for (; i < n; ++i, ++p) std::memcpy(out + 4 * i, &rgba[*p], 4);
 }
 
 }  // namespace rt
