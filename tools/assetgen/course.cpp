@@ -17,7 +17,7 @@ constexpr int kCeilingTileCode = 44;  // ceiling codes from 64 name tiles 20 and
 // Edge tiles by shape. A column's surface runs from its left boundary height to its right one;
 // a step of one row is a slope, a bigger step a cliff whose wall stands on the low side.
 struct EdgeTiles {
-  int flat[2];  // two flat tiles, alternated by a hash of the column for texture
+  int flat[2];  // a plain flat tile and a textured one, mixed in by a hash of the column
   int rise, fall, cliff_rise, cliff_fall;
 };
 struct TileSet {
@@ -123,8 +123,8 @@ std::vector<Stage> read_stages(const std::string& path) {
 struct Edge {
   int tile, row;
 };
-Edge floor_edge(const EdgeTiles& t, int left, int right, int column) {
-  if (left == right) return {t.flat[(column * 7 + left) % 5 == 0], left};
+Edge floor_edge(const EdgeTiles& t, int left, int right, int column, bool plain) {
+  if (left == right) return {t.flat[!plain && (column * 7 + left) % 5 == 0], left};
   if (right == left - 1) return {t.rise, right};
   if (right == left + 1) return {t.fall, left};
   return right < left ? Edge{t.cliff_rise, right} : Edge{t.cliff_fall, left};
@@ -138,8 +138,9 @@ Edge ceiling_edge(const EdgeTiles& t, int left, int right, int column) {
   return right > left ? Edge{t.cliff_rise, right - 1} : Edge{t.cliff_fall, left - 1};
 }
 
-void append_record(std::vector<uint8_t>& out, const Stage& s, int c) {
-  const Edge floor = floor_edge(s.tiles->floor, s.floor[c], s.floor[c + 1], c);
+Record make_record(const Stage& s, int c) {
+  const bool under_object = s.objects.count(c) || s.objects.count(c - 1);
+  const Edge floor = floor_edge(s.tiles->floor, s.floor[c], s.floor[c + 1], c, under_object);
   if (floor.row < 0 || floor.row > kLastRow) throw std::runtime_error("stage " + s.name + ": floor out of the field");
   uint8_t ceiling_rows = 0, ceiling_code = 0;
   if (s.ceiling[c] > 0 || s.ceiling[c + 1] > 0) {
@@ -158,8 +159,7 @@ void append_record(std::vector<uint8_t>& out, const Stage& s, int c) {
     object_row = uint8_t(ground - 2);
     object_type = it->second;
   }
-  for (uint8_t b : {ceiling_rows, uint8_t(2 * ceiling_code), uint8_t(floor.row), uint8_t(2 * floor.tile), object_row, object_type})
-    out.push_back(b);
+  return {ceiling_rows, uint8_t(2 * ceiling_code), uint8_t(floor.row), uint8_t(2 * floor.tile), object_row, object_type};
 }
 
 }  // namespace
@@ -169,8 +169,11 @@ Course build_course(const std::string& path) {
   Course course;
   for (size_t i = 0; i < stages.size(); ++i) {
     if (i > 0) course.bytes.push_back(kSeparator);
-    for (int c = 0; c < stages[i].length; ++c) append_record(course.bytes, stages[i], c);
-    course.stage_columns.push_back(stages[i].length);
+    course.stages.emplace_back();
+    for (int c = 0; c < stages[i].length; ++c) {
+      course.stages.back().push_back(make_record(stages[i], c));
+      course.bytes.insert(course.bytes.end(), course.stages.back().back().begin(), course.stages.back().back().end());
+    }
   }
   course.bytes.push_back(0);  // the final byte, which the base stage's repetition counts on
   return course;

@@ -2,6 +2,9 @@
 // from the art sources, byte for byte the same on every run.
 //
 //   assetgen --art <art folder> --out <assets folder> [--preview <png>]
+//
+// The preview (for reviewing the art, not part of the assets) shows the sheet enlarged with
+// every frame's box and number; a second picture beside it shows the whole course.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -31,6 +34,12 @@ bool parse(int argc, char** argv, Options& o) {
   return argc % 2 == 1 && !o.art_dir.empty() && !o.out_dir.empty();
 }
 
+// The course preview lies beside the sheet's: "x.png" gives "x-course.png".
+std::string course_preview_path(const std::string& preview) {
+  const size_t dot = preview.rfind('.');
+  return (dot == std::string::npos ? preview : preview.substr(0, dot)) + "-course.png";
+}
+
 // Every sound gets its own fixed Ogg serial number.
 constexpr int kFirstSerial = 0x54560001;
 
@@ -39,13 +48,15 @@ void generate(const Options& o) {
   std::filesystem::create_directories(o.out_dir);
   const IndexedImage sheet = build_sprite_sheet(o.art_dir);
   write_png(sheet, o.out_dir + "/sprite-sheet-medium-res-256.png");
-  if (!o.preview.empty()) write_preview(sheet, o.preview);
-
   const auto layers = build_star_layers();
   for (size_t i = 0; i < layers.size(); ++i)
     write_png(layers[i], o.out_dir + "/stars-" + std::to_string(i + 1) + ".png");
 
   const Course course = build_course(o.art_dir + "/course.txt");
+  if (!o.preview.empty()) {
+    write_preview(sheet, o.preview);
+    write_course_preview(sheet, layers[0], course, course_preview_path(o.preview));
+  }
   std::FILE* f = std::fopen((o.out_dir + "/game-data.bin").c_str(), "wb");
   if (!f || std::fwrite(course.bytes.data(), 1, course.bytes.size(), f) != course.bytes.size())
     throw std::runtime_error("cannot write game-data.bin");
@@ -56,7 +67,7 @@ void generate(const Options& o) {
     write_ogg_vorbis(sounds[i].samples, kSampleRate, kFirstSerial + int(i), o.out_dir + "/" + sounds[i].name + ".ogg");
 
   std::printf("assetgen: stage columns");
-  for (int n : course.stage_columns) std::printf(" %d", n);
+  for (const auto& stage : course.stages) std::printf(" %zu", stage.size());
   std::printf(", course %zu bytes\n", course.bytes.size());
 }
 

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <stb_image_write.h>
@@ -55,16 +56,100 @@ uint32_t box_colour(int sprite) {
   return 0xD040D0;
 }
 
+// ---- The course ----
+
+constexpr int kSchemePalette[7] = {0, 1, 3, 4, 5, 6, 7};
+constexpr int kColumnsPerScheme = 64;
+constexpr int kRows = 25;
+constexpr int kCell = 16;  // sheet pixels of a tile
+
+void draw_cell(IndexedImage& strip, const IndexedImage& sheet, Point from, int x, int row) {
+  for (int y = 0; y < kCell; ++y)
+    for (int dx = 0; dx < kCell; ++dx)
+      if (uint8_t v = sheet.at(from.x + dx, from.y + y)) strip.set(x + dx, row * kCell + y, v);
+}
+
+// Colours as the screen shows them: the base colours take the colours of a palette scheme.
+class SchemeColours {
+ public:
+  explicit SchemeColours(const IndexedImage& sheet) : sheet_(sheet) {
+    for (int c = 0; c < 4; ++c) base_[c] = sheet.at(base_swatch(c).x, base_swatch(c).y);
+  }
+  uint32_t colour(uint8_t index, int scheme) const {
+    for (int c = 0; c < 4; ++c)
+      if (index == base_[c]) {
+        const Point swatch = palette_swatch(kSchemePalette[scheme % 7], c);
+        return vga_colour(sheet_.at(swatch.x, swatch.y));
+      }
+    return vga_colour(index);
+  }
+
+ private:
+  const IndexedImage& sheet_;
+  uint8_t base_[4];
+};
+
+// One column as the game builds it: ceiling fill and edge, floor edge and fill.
+void draw_column(IndexedImage& strip, const IndexedImage& sheet, const Record& r, int x, int fill) {
+  const int ceiling_rows = r[0], ceiling_code = r[1] / 2, floor_row = r[2], floor_code = r[3] / 2;
+  if (ceiling_code > 0) {
+    for (int row = 0; row < ceiling_rows; ++row) draw_cell(strip, sheet, tile_origin(fill), x, row);
+    draw_cell(strip, sheet, tile_origin(ceiling_code > 63 ? ceiling_code - 44 : ceiling_code), x, ceiling_rows);
+  }
+  const Point edge = floor_code > 32 ? frame_origin(kFont, floor_code - 33) : tile_origin(floor_code);
+  draw_cell(strip, sheet, edge, x, floor_row);
+  for (int row = floor_row + 1; row < kRows; ++row) draw_cell(strip, sheet, tile_origin(fill), x, row);
+}
+
+void draw_object(IndexedImage& strip, const IndexedImage& sheet, const Record& r, int x) {
+  constexpr int kKinds[9] = {-1, kRocket, kFuelTank, -1, kMystery, -1, -1, -1, kBase};
+  if (r[4] == 0 || r[5] > 8 || kKinds[r[5]] < 0) return;
+  const int kind = kKinds[r[5]];
+  const Point from = frame_origin(kind, 0);
+  const SpriteInfo& info = sprite_info(kind);
+  for (int y = 0; y < info.height; ++y)
+    for (int dx = 0; dx < info.width; ++dx)
+      if (uint8_t v = sheet.at(from.x + dx, from.y + y)) strip.set(x + dx, r[4] * kCell + y, v);
+}
+
 }  // namespace
+
+void write_course_preview(const IndexedImage& sheet, const IndexedImage& sky, const Course& course,
+                          const std::string& path) {
+  size_t widest = 0;
+  for (const auto& stage : course.stages) widest = std::max(widest, stage.size());
+  const int strip_height = kRows * kCell / 2, gap = 6;
+  Canvas canvas(int(widest) * kCell / 2, int(course.stages.size()) * (strip_height + gap));
+  const SchemeColours scheme(sheet);
+
+  for (size_t s = 0; s < course.stages.size(); ++s) {
+    const auto& stage = course.stages[s];
+    IndexedImage strip(int(stage.size()) * kCell, kRows * kCell);
+    for (int y = 0; y < strip.height; ++y)
+      for (int x = 0; x < strip.width; ++x) strip.set(x, y, sky.at(x % sky.width, y % sky.height));
+    for (size_t c = 0; c < stage.size(); ++c) {
+      const int fill = s <= 2 ? 14 : (c % 2 ? 19 : 16);
+      draw_column(strip, sheet, stage[c], int(c) * kCell, fill);
+    }
+    for (size_t c = 0; c < stage.size(); ++c) draw_object(strip, sheet, stage[c], int(c) * kCell);
+    // Halve to field pixels, showing the base colours in the scheme of each column.
+    const int top = int(s) * (strip_height + gap);
+    for (int y = 0; y < strip_height; ++y)
+      for (int x = 0; x < strip.width / 2; ++x)
+        canvas.put(x, top + y, scheme.colour(strip.at(2 * x, 2 * y), x / 8 / kColumnsPerScheme));
+  }
+  canvas.save(path);
+}
 
 void write_preview(const IndexedImage& sheet, const std::string& path) {
   Canvas canvas(sheet.width * kScale, sheet.height * kScale);
+  const SchemeColours scheme(sheet);
   for (int y = 0; y < sheet.height; ++y)
     for (int x = 0; x < sheet.width; ++x) {
       const uint8_t v = sheet.at(x, y);
       const uint32_t checker = ((x / 8 + y / 8) % 2) ? 0x202028 : 0x2C2C36;
       for (int dy = 0; dy < kScale; ++dy)
-        for (int dx = 0; dx < kScale; ++dx) canvas.put(x * kScale + dx, y * kScale + dy, v ? vga_colour(v) : checker);
+        for (int dx = 0; dx < kScale; ++dx) canvas.put(x * kScale + dx, y * kScale + dy, v ? scheme.colour(v, 0) : checker);
     }
   for (int id = 0; id < kSpriteCount; ++id) {
     const SpriteInfo& info = sprite_info(id);

@@ -1,5 +1,8 @@
 #include "star_layers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "random.h"
 
 namespace assetgen {
@@ -8,7 +11,7 @@ namespace {
 
 constexpr int kWidth = 448, kHeight = 512;
 
-// The night sky: a scatter of faint single-pixel stars on black.
+// The night sky: a scatter of faint single-pixel stars on black, over the milky way.
 constexpr int kFaintStars = 420;
 constexpr uint8_t kFaintColours[] = {8, 20, 22, 176, 200, 129, 152};
 
@@ -24,6 +27,26 @@ constexpr TwinkleRecipe kTwinkle[3] = {
     {60, 6, 14, 6},    // yellow with brown glints
     {65, 7, 11, 3},    // cyan with teal glints
 };
+
+// A faint milky way: a band of dim dust across the sky, densest along its middle line.
+struct BandRecipe {
+  double x0, y0, x1, y1;  // the middle line, canvas pixels
+  double half_width;      // where the dust thins out to nothing
+  double density;         // chance of a dust pixel on the middle line
+};
+constexpr BandRecipe kBand = {0, 430, 448, 90, 110, 0.16};
+constexpr uint8_t kDustColours[] = {176, 200, 224, 178, 201};
+
+void milky_way(IndexedImage& sky, Random& rnd) {
+  const double dx = kBand.x1 - kBand.x0, dy = kBand.y1 - kBand.y0, len = std::hypot(dx, dy);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const double off = std::fabs((x - kBand.x0) * dy - (y - kBand.y0) * dx) / len / kBand.half_width;
+      const double wave = 0.75 + 0.25 * std::sin(x * 0.05 + y * 0.03);  // clumps along the band
+      const double chance = kBand.density * wave * std::max(0.0, 1 - off * off);
+      if (rnd.unit() < chance) sky.set(x, y, kDustColours[rnd.below(sizeof kDustColours)]);
+    }
+}
 
 void faint_stars(IndexedImage& sky, Random& rnd) {
   for (int i = 0; i < kFaintStars; ++i) {
@@ -59,6 +82,7 @@ std::array<IndexedImage, 4> build_star_layers() {
   Random rnd(0x5741525346494C44ull);
   std::array<IndexedImage, 4> layers;
   layers[0] = IndexedImage(kWidth, kHeight);
+  milky_way(layers[0], rnd);
   faint_stars(layers[0], rnd);
   for (int i = 0; i < 3; ++i) layers[i + 1] = twinkle_layer(kTwinkle[i], rnd);
   return layers;
