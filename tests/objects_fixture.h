@@ -116,3 +116,14 @@ inline int canvas_colour_at(int x, int y) {
 }
 
 }  // namespace objects_test
+
+namespace objects_test {
+
+// The sound operations made so far with the file behind each handle: "play assets/laser.ogg".
+inline std::vector<std::string> sound_events_by_path() {
+  std::vector<std::string> events;
+  for (const headless::SoundOp& op : headless::sound_log()) events.push_back(op.op + " " + headless::sound_path(op.handle));
+  return events;
+}
+
+}  // namespace objects_test
