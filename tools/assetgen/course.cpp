@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "sheet_layout.h"
+
 namespace assetgen {
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 constexpr uint8_t kSeparator = 255;
 constexpr int kLastRow = 24;
 constexpr int kCeilingTileCode = 44;  // ceiling codes from 64 name tiles 20 and up
+constexpr int kFirstGlyphCode = 33;   // floor codes from 33 draw the font's colour-0 glyphs
 
 // Edge tiles by shape. A column's surface runs from its left boundary height to its right one;
 // a step of one row is a slope, a bigger step a cliff whose wall stands on the low side.
@@ -35,6 +38,7 @@ struct Stage {
   std::vector<int> floor;    // surface row at each column boundary (length + 1 values)
   std::vector<int> ceiling;  // ceiling depth in rows at each boundary, 0 for open sky
   std::map<int, uint8_t> objects;  // column -> object type bit
+  std::map<int, int> letters;      // column -> font glyph written into the ground
 };
 
 // "col:row col:row ...", straight lines between the points, level after the last one.
@@ -105,6 +109,16 @@ std::vector<Stage> read_stages(const std::string& path) {
             throw std::runtime_error("object column " + std::to_string(column) + " taken or outside the stage");
           s.objects.emplace(column, kObjectTypes.at(word));
         }
+      } else if (word == "text") {
+        int column;
+        std::string text;
+        if (!(fields >> column >> text)) throw std::runtime_error("text wants a column and a word");
+        for (char ch : text) {
+          const size_t glyph = kFontString.find(ch);
+          if (glyph == std::string_view::npos || column < 0 || column >= s.length)
+            throw std::runtime_error(std::string("cannot write '") + ch + "' there");
+          s.letters[column++] = int(glyph);
+        }
       } else {
         throw std::runtime_error("unknown word '" + word + "'");
       }
@@ -140,7 +154,11 @@ Edge ceiling_edge(const EdgeTiles& t, int left, int right, int column) {
 
 Record make_record(const Stage& s, int c) {
   const bool under_object = s.objects.count(c) || s.objects.count(c - 1);
-  const Edge floor = floor_edge(s.tiles->floor, s.floor[c], s.floor[c + 1], c, under_object);
+  Edge floor = floor_edge(s.tiles->floor, s.floor[c], s.floor[c + 1], c, under_object);
+  if (auto letter = s.letters.find(c); letter != s.letters.end()) {
+    if (s.floor[c] != s.floor[c + 1]) throw std::runtime_error("stage " + s.name + ": text on a slope");
+    floor.tile = kFirstGlyphCode + letter->second;
+  }
   if (floor.row < 0 || floor.row > kLastRow) throw std::runtime_error("stage " + s.name + ": floor out of the field");
   uint8_t ceiling_rows = 0, ceiling_code = 0;
   if (s.ceiling[c] > 0 || s.ceiling[c + 1] > 0) {
