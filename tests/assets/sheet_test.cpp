@@ -93,9 +93,22 @@ TEST_F(SpriteSheet, OnlyTheTerrainTilesUseTheBaseColours) {
   EXPECT_EQ(strays, 0) << "base colours outside the tiles";
 }
 
-TEST(StarLayers, SkyAndThreeSparseTwinkleLayers) {
+std::vector<Indexed> star_layers() {
   std::vector<Indexed> layers;
   for (int i = 1; i <= 4; ++i) layers.push_back(load_indexed(kAssets + "stars-" + std::to_string(i) + ".png"));
+  return layers;
+}
+
+// Stars drawn in a base colour would flash with the terrain's schemes.
+TEST_F(SpriteSheet, StarsNeverUseTheBaseColours) {
+  ASSERT_GE(sheet_.height, 696);
+  const std::set<uint8_t> base = base_colours();
+  for (const Indexed& layer : star_layers())
+    for (uint8_t v : layer.pixels) ASSERT_EQ(base.count(v), 0u) << "star in base colour " << int(v);
+}
+
+TEST(StarLayers, SkyAndThreeSparseTwinkleLayers) {
+  const std::vector<Indexed> layers = star_layers();
   for (const Indexed& layer : layers) {
     ASSERT_EQ(layer.width, 448);
     ASSERT_EQ(layer.height, 512);
