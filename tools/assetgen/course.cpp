@@ -51,6 +51,8 @@ std::vector<int> read_profile(std::istringstream& in, int length) {
     points.push_back({std::stoi(item.substr(0, colon)), std::stoi(item.substr(colon + 1))});
   }
   if (points.empty() || points[0].first != 0) throw std::runtime_error("a profile starts at column 0");
+  for (size_t k = 1; k < points.size(); ++k)
+    if (points[k].first <= points[k - 1].first) throw std::runtime_error("profile columns must rise");
   std::vector<int> heights(length + 1);
   for (int b = 0; b <= length; ++b) {
     size_t k = 0;
@@ -61,7 +63,6 @@ std::vector<int> read_profile(std::istringstream& in, int length) {
     }
     const auto [x0, y0] = points[k];
     const auto [x1, y1] = points[k + 1];
-    if (x1 <= x0) throw std::runtime_error("profile columns must rise");
     const double t = double(b - x0) / (x1 - x0);
     heights[b] = int(std::lround(y0 + t * (y1 - y0)));
   }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "course.h"
@@ -34,6 +36,12 @@ bool parse(int argc, char** argv, Options& o) {
   return argc % 2 == 1 && !o.art_dir.empty() && !o.out_dir.empty();
 }
 
+void write_file(const std::vector<uint8_t>& bytes, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+}
+
 // The course preview lies beside the sheet's: "x.png" gives "x-course.png".
 std::string course_preview_path(const std::string& preview) {
   const size_t dot = preview.rfind('.');
@@ -57,10 +65,7 @@ void generate(const Options& o) {
     write_preview(sheet, o.preview);
     write_course_preview(sheet, layers[0], course, course_preview_path(o.preview));
   }
-  std::FILE* f = std::fopen((o.out_dir + "/game-data.bin").c_str(), "wb");
-  if (!f || std::fwrite(course.bytes.data(), 1, course.bytes.size(), f) != course.bytes.size())
-    throw std::runtime_error("cannot write game-data.bin");
-  std::fclose(f);
+  write_file(course.bytes, o.out_dir + "/game-data.bin");
 
   const auto sounds = synthesise_sounds();
   for (size_t i = 0; i < sounds.size(); ++i)

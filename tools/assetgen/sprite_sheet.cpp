@@ -80,7 +80,7 @@ IndexedImage coloured_glyph(const IndexedImage& ink, const FontColour& colour) {
   return glyph;
 }
 
-IndexedImage glyph_ink(const ArtBook& art, char c) {
+const IndexedImage& glyph_ink(const ArtBook& art, char c) {
   return art.get("glyph", int(kFontString.find(c)));
 }
 
