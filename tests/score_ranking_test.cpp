@@ -207,4 +207,21 @@ TEST_F(ScoreRankingTest, SaveFailingMidwayKeepsTheOldFileWhole) {
   EXPECT_EQ(folder_listing(), "scores.txt ");
 }
 
+// A whole game: started from the title, ended with ESC, its score entered and saved.
+TEST(ScoreRankingScenario, AGameEndedWithEscEntersItsScore) {
+  harness::GameFolder folder;
+  ASSERT_TRUE(harness::boot());
+  headless::hold_keys({32});  // SPACE
+  ASSERT_TRUE(harness::run_frames(1));
+  headless::hold_keys({});
+  ASSERT_TRUE(harness::run_frames(1 + 150 + 1));
+  ASSERT_EQ(game.state, STATE_PLAYING);
+  game.score = 1500;
+  headless::hold_keys({27});  // ESC
+  ASSERT_TRUE(harness::run_frames(1));
+  EXPECT_EQ(game.state, STATE_GAME_OVER);
+  EXPECT_EQ(game.new_rank, 9);
+  EXPECT_EQ(read_file(), file_of({10000, 9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1500}));
+}
+
 }  // namespace
