@@ -163,12 +163,13 @@ Samples alarm(const AlarmRecipe& r) {
 
 // start-game: rising square-wave notes into a held chord.
 struct Note {
-  double hz, start, seconds;
+  double hz, start, seconds, level;
 };
+// The chord's four notes share the level of one lead note, so the run up is not drowned.
 const Note kFanfare[] = {
-    {523.25, 0.00, 0.13}, {659.25, 0.15, 0.13}, {783.99, 0.30, 0.13}, {1046.50, 0.45, 0.22},
-    {783.99, 0.70, 0.10}, {1046.50, 0.82, 1.20}, {659.25, 0.82, 1.20}, {523.25, 0.82, 1.20},
-    {261.63, 0.82, 1.20},
+    {523.25, 0.00, 0.13, 1.0},  {659.25, 0.15, 0.13, 1.0},  {783.99, 0.30, 0.13, 1.0},
+    {1046.50, 0.45, 0.22, 1.0}, {783.99, 0.70, 0.10, 1.0},  {1046.50, 0.82, 1.20, 0.4},
+    {659.25, 0.82, 1.20, 0.3},  {523.25, 0.82, 1.20, 0.3},  {261.63, 0.82, 1.20, 0.35},
 };
 constexpr double kFanfareSeconds = 2.1;
 Samples fanfare() {
@@ -178,7 +179,7 @@ Samples fanfare() {
     for (int i = 0; i < n && first + i < int(s.size()); ++i) {
       const double time = double(i) / kSampleRate;
       const double decay = note.seconds > 0.5 ? std::exp(-time / 0.9) : 1.0;
-      s[first + i] += float(0.3 * soft_square(kTwoPi * note.hz * time) * decay * edge_fade(i, n, 0.01));
+      s[first + i] += float(note.level * soft_square(kTwoPi * note.hz * time) * decay * edge_fade(i, n, 0.01));
     }
   }
   normalise(s, 0.75);
