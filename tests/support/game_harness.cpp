@@ -25,6 +25,7 @@ GameFolder::GameFolder(const fs::path& assets) : previous_(fs::current_path()) {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test folder");
   dir_ = pattern;
   if (!assets.empty()) fs::create_directory_symlink(assets, dir_ / "assets");
+  generated_assets();  // found from the build folder, before leaving it
   fs::current_path(dir_);
 }
 
