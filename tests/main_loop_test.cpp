@@ -310,6 +310,24 @@ TEST_F(MainLoopTest, TheDemonstrationFliesTheStageAtWhichTheLastGameEnded) {
   EXPECT_EQ(player.state, 1);
 }
 
+TEST_F(MainLoopTest, TheTerrainStandsStillWhileNoShipFliesButExplosionsGoOn) {
+  set_state(STATE_PLAYER_ONE);
+  set_state(STATE_PLAYING);
+  player.state = 1;
+  explosions[0] = {SPRITE_BOMB_EXPLOSION, {100, 100}, 0, 5};
+  explosion_count = 1;
+  const int16_t frame_counter = game.frame_counter;
+  const int16_t level_pos = game.level_pos;
+  update_game();
+  EXPECT_EQ(game.frame_counter, frame_counter);
+  EXPECT_EQ(game.level_pos, level_pos);
+  EXPECT_EQ(explosions[0].age, 6);
+
+  player.state = 0;
+  update_game();
+  EXPECT_NE(game.frame_counter, frame_counter) << "a flying ship scrolls the terrain";
+}
+
 TEST_F(MainLoopTest, EveryFrameIsPresentedAndCounted) {
   const int64_t shown = headless::frames_displayed();
   ASSERT_TRUE(harness::run_frames(3));

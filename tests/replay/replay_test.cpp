@@ -155,7 +155,16 @@ TEST_F(ReplayTest, EscOnTheTitleEndsTheRunAsTheGameIntends) {
 
 TEST_F(ReplayTest, EscHeldFromPlayThroughGameOverEndsTheProgramOnTheRanking) {
   const fs::path keys = write("keys.txt", "5 32\n8\n200 27\n");
-  const std::vector<std::string> lines = traced({"--frames", "1000", "--keys", keys.string()});
+  // A ranking of negative scores in the run folder, so that the game's 0 enters it.
+  const fs::path run = dir_ / "run";
+  fs::create_directory(run);
+  std::string ranking;
+  for (int i = 0; i < 10; ++i) ranking += "-5 \r\n";
+  std::ofstream(run / "scores.txt", std::ios::binary) << ranking;
+  const std::vector<std::string> lines =
+      traced({"--frames", "1000", "--keys", keys.string(), "--dir", run.string()});
+  EXPECT_EQ(read_file(run / "scores.txt").substr(0, 5), " 0 \r\n");
+  EXPECT_EQ(field(lines.back(), "new_rank"), "0");
   EXPECT_EQ(field(lines[199], "state"), "5");
   EXPECT_EQ(field(lines[200], "state"), "6") << "ESC ends the game in play";
   // Game over shows for 121 frames; ESC, still held, ends the program in the ranking's first frame.
