@@ -114,56 +114,70 @@ TEST_F(GeneratedCourse, EndsAtTheBase) {
 
 // The ship's terrain box is 24 x 16 field pixels, 8 pixels in from its left edge; it moves one
 // pixel a frame up or down while the ground scrolls one pixel a frame. Tracks every height the
-// ship can be at, frame by frame, through a stage and its 28 level start columns, holding still
-// at the left edge (x 8).
-bool stage_can_be_flown(const std::vector<Column>& stage, int& blocked_column) {
+// ship can be at, frame by frame, through a stage after its 28 level start columns, holding
+// still at the left edge (x 8), and how much room that leaves at the tightest frame.
+struct Passage {
+  bool through = true;
+  int blocked_column = -1;  // where the ship's front meets the wall when not through
+  int narrowest = 1 << 30;  // fewest heights the ship can be at in any frame
+};
+
+Passage fly_through(const std::vector<Column>& stage) {
   std::vector<Column> ground(28, Column{0, 0, 20, 11, 0, 0});
   ground.insert(ground.end(), stage.begin(), stage.end());
-  constexpr int kBoxLeft = 16, kBoxWidth = 24, kBoxHeight = 16, kLowest = 184, kStartY = 40;
+  constexpr int kBoxLeft = 16, kBoxWidth = 24, kBoxHeight = 16, kLowest = 184;
   auto clear = [&](int scrolled, int y) {
     const int c1 = (scrolled + kBoxLeft) / 8, c2 = (scrolled + kBoxLeft + kBoxWidth - 1) / 8;
     for (int c = c1; c <= c2; ++c)
       if (y / 8 < ground[c].ceiling_rows || (y + kBoxHeight - 1) / 8 > ground[c].floor_row) return false;
     return true;
   };
-  std::vector<bool> reach(kLowest + 1, false);
-  reach[kStartY] = true;
+  // From its start height the ship reaches any height over the level start columns before the
+  // stage's first column arrives, so the search starts from every height.
+  Passage passage;
+  std::vector<bool> reach(kLowest + 1, true);
   const int last = 8 * int(ground.size()) - kBoxLeft - kBoxWidth;
   for (int t = 1; t <= last; ++t) {
     std::vector<bool> next(kLowest + 1, false);
-    bool any = false;
+    int room = 0;
     for (int y = 0; y <= kLowest; ++y) {
       const bool from = reach[y] || (y > 0 && reach[y - 1]) || (y < kLowest && reach[y + 1]);
       next[y] = from && clear(t, y);
-      any = any || next[y];
+      room += next[y];
     }
-    if (!any) {
-      blocked_column = (t + kBoxLeft + kBoxWidth - 1) / 8 - 28;  // where the box's front meets it
-      return false;
+    passage.narrowest = std::min(passage.narrowest, room);
+    if (room == 0) {
+      passage.through = false;
+      passage.blocked_column = (t + kBoxLeft + kBoxWidth - 1) / 8 - 28;
+      return passage;
     }
     reach.swap(next);
   }
-  return true;
+  return passage;
 }
 
 TEST(ShipPassage, AWallOrASlitStopsTheShip) {
   std::vector<Column> stage(60, Column{0, 0, 20, 11, 0, 0});
-  int blocked = -1;
-  EXPECT_TRUE(stage_can_be_flown(stage, blocked));
+  EXPECT_TRUE(fly_through(stage).through);
   stage[30] = Column{0, 0, 0, 11, 0, 0};  // ground up to the top
-  EXPECT_FALSE(stage_can_be_flown(stage, blocked));
-  EXPECT_NEAR(blocked, 30, 1);
+  EXPECT_FALSE(fly_through(stage).through);
+  EXPECT_NEAR(fly_through(stage).blocked_column, 30, 1);
   stage[30] = Column{10, 64, 10, 11, 0, 0};  // one row between ceiling and floor
-  EXPECT_FALSE(stage_can_be_flown(stage, blocked));
-  stage[30] = Column{3, 64, 5, 11, 0, 0};  // two rows (the ship's height), but far from row 5
-  stage[29] = stage[31] = Column{18, 64, 20, 11, 0, 0};  // and a sudden drop no ship can follow
-  EXPECT_FALSE(stage_can_be_flown(stage, blocked));
+  EXPECT_FALSE(fly_through(stage).through);
+  stage[30] = Column{5, 64, 6, 11, 0, 0};  // two rows, the ship's height: a single height fits
+  const Passage slit = fly_through(stage);
+  EXPECT_TRUE(slit.through);
+  EXPECT_EQ(slit.narrowest, 1);
+  stage[29] = stage[31] = Column{18, 64, 20, 11, 0, 0};  // reached only by a sudden climb
+  EXPECT_FALSE(fly_through(stage).through);
 }
 
+// Every stage can be flown, and even at its tightest the ship has a ship's height of room.
 TEST_F(GeneratedCourse, EveryStageHasAWayThroughForTheShip) {
   for (size_t s = 0; s < course_.stages.size(); ++s) {
-    int blocked = -1;
-    EXPECT_TRUE(stage_can_be_flown(course_.stages[s], blocked)) << "stage " << s << " blocked near column " << blocked;
+    const Passage p = fly_through(course_.stages[s]);
+    EXPECT_TRUE(p.through) << "stage " << s << " blocked near column " << p.blocked_column;
+    EXPECT_GE(p.narrowest, 16) << "stage " << s;
   }
 }
 
