@@ -15,7 +15,7 @@
 void run_game();  // never returns; the program ends through the runtime
 
 // ---- Images: 8-bit palette images named by negative handles; 0 names the screen image ----
-int32_t new_image(int width, int height, int bits);  // all pixels 0, default palette, no clear colour
+int32_t new_image(int width, int height, int bits);  // all pixels 0, default palette, no clear colour; size < 1: error 5, -1
 int32_t load_image_file(const std::string& path, int bits);  // PNG mapped to the default palette; -1 when missing or undecodable
 int rgb(int r, int g, int b);  // index of the destination palette's nearest entry (sum of absolute differences)
 void set_clear_color(int index, int32_t handle);  // source pixels of this index are skipped by put_image
@@ -67,12 +67,12 @@ int free_file_number();  // lowest number not in use
 bool file_exists(const std::string& path);  // an existing file, not a folder
 void open_file_binary(const std::string& path, int number);  // read+write, else read, else write; creates a missing file; error 70
 void open_file_input(const std::string& path, int number);  // text reading; error 53 when missing, 70 when refused
-void open_file_output(const std::string& path, int number);  // text writing, created or emptied; error 70 when refused
+void open_file_output(const std::string& path, int number);  // text writing; error 70 when the file or folder refuses it
 int32_t file_length(int number);  // size in bytes; error 52 when not open
 void get_string_from_file(int number, std::string& text);  // fills text from the current position; error 52 when not open
 int16_t input_number_from_file(int number);  // next number (errors 62 at end, 6 out of range, 52 not open); 0 on error
-void print_to_file(int number, const std::string& text);  // writes text, a space and CR LF; error 52 when not open
-void close_file(int number);  // a number that is not open is passed over
+void print_to_file(int number, const std::string& text);  // writes text, a space and CR LF; error 52 when not open, else the write's (61 disk full)
+void close_file(int number);  // a number that is not open is passed over; output replaces its file only if every write succeeded
 
 // ---- Runtime errors ----
 // Raises runtime error `number`. With an error trap set the trap's handler runs instead of the

@@ -49,7 +49,8 @@ int64_t frames_displayed();
 const Frame& last_frame();
 void on_display(std::function<void(const Frame&)> callback);  // called for every frame handed over
 
-// Sound operations (play, loop, stop) in the order made; sound_open results are not logged.
+// Sound operations (play, loop, stop) in the order made, handle 0 included; sound_open results
+// are not logged.
 const std::vector<SoundOp>& sound_log();
 void clear_sound_log();
 // The name of the file behind a sound handle ("" for none), e.g. "assets/laser.ogg".
