@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -15,12 +17,13 @@ void set_terrain(int16_t ceiling_rows, int16_t floor_row) {
   for (int c = 0; c <= 28; ++c) columns[c] = {0, ceiling_rows, floor_row};
 }
 
-}  // namespace
 
 struct TerrainBoxCase {
   int y, h;
   int16_t hit;
 };
+
+void PrintTo(const TerrainBoxCase& c, std::ostream* os) { *os << "y " << c.y << " h " << c.h; }
 
 class TerrainEdgeRows : public ObjectsTest, public ::testing::WithParamInterface<TerrainBoxCase> {};
 
@@ -67,6 +70,8 @@ struct OverlapCase {
   int dx, dy;  // shot centre minus rocket centre
   int16_t overlap;
 };
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << "dx " << c.dx << " dy " << c.dy; }
 
 class ShotMeetsRocket : public ObjectsTest, public ::testing::WithParamInterface<OverlapCase> {};
 
@@ -221,3 +226,5 @@ TEST_F(ObjectsTest, ProjectilesStillHitWhileTheShipIsDestroyed) {
   EXPECT_EQ(enemy_count, 0);
   EXPECT_EQ(game.score, 80);
 }
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -9,9 +11,9 @@
 
 using namespace objects_test;
 
-using Strings = std::vector<std::string>;
-
 namespace {
+
+using Strings = std::vector<std::string>;
 
 // The same generator state for the same seed: the runtime's start value, then the seed.
 void start_generator(int seed) {
@@ -19,7 +21,6 @@ void start_generator(int seed) {
   randomize(seed);
 }
 
-}  // namespace
 
 TEST_F(ObjectsTest, EnemiesLeaveOnlyPastMinusFifteen) {
   add_enemy(KIND_FUEL_TANK, -15, 50);
@@ -43,6 +44,8 @@ struct LaunchCase {
   float chance;          // the drawn number launches the rocket when below this
   bool launches_anyway;  // launched without a draw
 };
+
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << "stage " << c.stage << " state " << c.state << " x " << c.x; }
 
 class RocketLaunch : public ObjectsTest, public ::testing::WithParamInterface<LaunchCase> {};
 
@@ -141,6 +144,8 @@ struct DestroyCase {
   std::string sound;
 };
 
+void PrintTo(const DestroyCase& c, std::ostream* os) { *os << "kind " << c.kind << " launched " << c.launched; }
+
 class DestroyEnemy : public ObjectsTest, public ::testing::WithParamInterface<DestroyCase> {};
 
 TEST_P(DestroyEnemy, ExplodesScoresAndRemoves) {
@@ -196,6 +201,8 @@ struct FuelTankCase {
   int16_t fuel_before, fuel_after;
   bool stops_warning;
 };
+
+void PrintTo(const FuelTankCase& c, std::ostream* os) { *os << "fuel " << c.fuel_before; }
 
 class FuelTank : public ObjectsTest, public ::testing::WithParamInterface<FuelTankCase> {};
 
@@ -262,3 +269,5 @@ TEST_F(ObjectsTest, LaterEnemyIsDrawnOnTop) {
   EXPECT_EQ(canvas_colour_at(55, 65), 14);
   EXPECT_EQ(canvas_colour_at(50, 60), 12);
 }
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/objects/objects.h"
 #include "objects_fixture.h"
 
@@ -12,6 +14,8 @@ struct Lifetime {
   int frames_drawn;  // the update that sees this age removes it
 };
 
+void PrintTo(const Lifetime& c, std::ostream* os) { *os << "kind " << c.kind; }
+
 class ExplosionLifetime : public ObjectsTest, public ::testing::WithParamInterface<Lifetime> {};
 
 // The frame an explosion shows at a given age.
@@ -22,7 +26,6 @@ int16_t expected_frame(int16_t kind, int age) {
   return static_cast<int16_t>(age / 8 % 4);
 }
 
-}  // namespace
 
 TEST_P(ExplosionLifetime, AnimatesEveryAgeAndExpiresOnTime) {
   const Lifetime c = GetParam();
@@ -97,6 +100,8 @@ struct ScoreCase {
   int16_t new_score, new_high_score, new_lives;
 };
 
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.score << " + " << c.points; }
+
 class AddScore : public ObjectsTest, public ::testing::WithParamInterface<ScoreCase> {};
 
 TEST_P(AddScore, WrapsAndAwardsOneShipAtTenThousand) {
@@ -149,3 +154,5 @@ TEST_F(ObjectsTest, FirstExplosionIsDrawnOnTop) {
   EXPECT_EQ(canvas_colour_at(50, 60), 11);
   EXPECT_EQ(canvas_colour_at(52 + 15, 62 + 15), 13);  // the second one's corner beyond the first
 }
+
+}  // namespace

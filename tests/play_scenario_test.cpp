@@ -100,8 +100,6 @@ bool sound_made(const std::string& event) {
   return std::find(events.begin(), events.end(), event) != events.end();
 }
 
-}  // namespace
-
 // The laser meets a launched rocket: the shot flies 4 pixels a frame from the ship's nose, the
 // rocket rises and drifts, and the hit gives the explosion, its sound and 80 points; the
 // explosion is drawn for 64 frames.
@@ -211,3 +209,5 @@ TEST_F(BaseStageEnd, MissedBaseReplaysTheBaseStage) {
   EXPECT_EQ(player.fuel_period, 20);
   EXPECT_EQ(game.level_pos, stage_start[5] + 6);  // the base stage read again from its start
 }
+
+}  // namespace

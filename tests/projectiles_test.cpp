@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -7,6 +9,8 @@
 #include "objects_fixture.h"
 
 using namespace objects_test;
+
+namespace {
 
 using Strings = std::vector<std::string>;
 
@@ -42,6 +46,8 @@ struct BombCase {
   int dx, dy;  // from the ship's position
   int16_t frame;
 };
+
+void PrintTo(const BombCase& c, std::ostream* os) { *os << c.updates << " updates"; }
 
 class BombFlight : public ObjectsTest, public ::testing::WithParamInterface<BombCase> {};
 
@@ -122,3 +128,5 @@ TEST_F(ObjectsTest, LaterProjectileIsDrawnOnTop) {
   EXPECT_EQ(canvas_colour_at(55, 65), 13);
   EXPECT_EQ(canvas_colour_at(50, 60), 11);
 }
+
+}  // namespace

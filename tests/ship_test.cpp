@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -13,8 +15,6 @@ namespace {
 constexpr int LEFT = 19200, RIGHT = 19712, UP = 18432, DOWN = 20480, FIRE = 97, BOMB = 122;
 
 using Strings = std::vector<std::string>;
-
-}  // namespace
 
 TEST_F(ObjectsTest, LifeStartsWithTheEngineAndNothingElse) {
   player.state = 2;
@@ -114,6 +114,8 @@ struct MoveCase {
   int16_t new_x, new_y;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ") fuel " << c.fuel << " keys " << c.keys.size(); }
+
 class ShipMovement : public ObjectsTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(ShipMovement, FollowsArrowsWithinLimits) {
@@ -142,6 +144,8 @@ struct TriggerCase {
   std::string held;  // one character per frame: 'x' held, '.' released
   std::vector<int> release_frames;
 };
+
+void PrintTo(const TriggerCase& c, std::ostream* os) { *os << "key " << c.key << " \"" << c.held << "\""; }
 
 class TriggerTiming : public ObjectsTest, public ::testing::WithParamInterface<TriggerCase> {};
 
@@ -244,3 +248,5 @@ TEST_F(ObjectsTest, ShipIsDrawnOnlyWhileFlying) {
     EXPECT_EQ(canvas_colour_at(10, 42), state == 0 ? 12 : 0) << "state " << state;
   }
 }
+
+}  // namespace
