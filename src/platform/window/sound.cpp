@@ -1,0 +1,134 @@
+// Sound on OpenAL Soft: one source a sound, its whole file decoded by stb_vorbis when opened.
+// OpenAL mixes on its own thread, so sounds go on while the game thread is busy or waiting.
+//
+// Each sound is idle, playing once or looping; OpenAL's source state and looping flag hold that.
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#define STB_VORBIS_HEADER_ONLY  // the implementation is in libstb
+#include <stb/stb_vorbis.h>
+
+#include "platform/runtime.h"
+#include "platform/window/window_runtime.h"
+
+namespace {
+
+ALCdevice* device = nullptr;
+ALCcontext* context = nullptr;
+
+struct Voice {
+  ALuint source = 0;
+  ALuint buffer = 0;
+};
+std::vector<Voice> voices;  // handle h is voices[h - 1]
+std::mutex voices_mutex;    // the game thread uses them; the end of the program may come from the window thread
+
+const Voice* voice_of(int32_t handle) {
+  if (handle < 1 || handle > static_cast<int32_t>(voices.size())) return nullptr;  // 0 and strangers do nothing
+  return &voices[handle - 1];
+}
+
+bool is_looping(ALuint source) {
+  ALint state = 0;
+  ALint looping = AL_FALSE;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  alGetSourcei(source, AL_LOOPING, &looping);
+  return state == AL_PLAYING && looping == AL_TRUE;
+}
+
+// Starts the source from its beginning; a source that is playing restarts.
+void start(ALuint source, bool looping) {
+  alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
+  alSourcePlay(source);
+}
+
+// A new voice holding the decoded samples; false when OpenAL refuses.
+bool make_voice(const short* samples, int frames, int channels, int rate, Voice& voice) {
+  alGetError();
+  alGenBuffers(1, &voice.buffer);
+  if (alGetError() != AL_NO_ERROR) return false;
+  alBufferData(voice.buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+               frames * channels * static_cast<ALsizei>(sizeof(short)), rate);
+  alGenSources(1, &voice.source);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &voice.buffer);
+    return false;
+  }
+  // Centred on the listener at the file's own level.
+  alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(voice.source, AL_POSITION, 0, 0, 0);
+  alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.buffer));
+  return alGetError() == AL_NO_ERROR;
+}
+
+}  // namespace
+
+namespace win {
+
+void open_audio() {
+  device = alcOpenDevice(nullptr);
+  if (device == nullptr) return;
+  context = alcCreateContext(device, nullptr);
+  if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
+    if (context != nullptr) alcDestroyContext(context);
+    context = nullptr;
+    alcCloseDevice(device);
+    device = nullptr;
+  }
+}
+
+void close_audio() {
+  std::lock_guard lock(voices_mutex);
+  if (context == nullptr) return;
+  for (const Voice& voice : voices) alSourceStop(voice.source);
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(context);
+  alcCloseDevice(device);  // the wave writer, for one, completes its file here
+  context = nullptr;
+  device = nullptr;
+  voices.clear();
+}
+
+}  // namespace win
+
+int32_t sound_open(const std::string& path) {
+  std::lock_guard lock(voices_mutex);
+  if (context == nullptr) return 0;  // no audio output: no sound can be opened
+  int channels = 0;
+  int rate = 0;
+  short* samples = nullptr;
+  const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &samples);
+  Voice voice;
+  const bool made = frames >= 0 && (channels == 1 || channels == 2) && make_voice(samples, frames, channels, rate, voice);
+  std::free(samples);
+  if (!made) return 0;
+  voices.push_back(voice);
+  return static_cast<int32_t>(voices.size());
+}
+
+void sound_play(int32_t handle) {
+  std::lock_guard lock(voices_mutex);
+  const Voice* voice = voice_of(handle);
+  if (voice == nullptr) return;
+  if (is_looping(voice->source)) {
+    alSourcei(voice->source, AL_LOOPING, AL_FALSE);  // ends after its current pass, not rewound
+  } else {
+    start(voice->source, false);
+  }
+}
+
+void sound_loop(int32_t handle) {
+  std::lock_guard lock(voices_mutex);
+  const Voice* voice = voice_of(handle);
+  if (voice != nullptr && !is_looping(voice->source)) start(voice->source, true);
+}
+
+void sound_stop(int32_t handle) {
+  std::lock_guard lock(voices_mutex);
+  const Voice* voice = voice_of(handle);
+  if (voice != nullptr) alSourceRewind(voice->source);  // stopped, and the next start is from the beginning
+}

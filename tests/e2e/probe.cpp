@@ -1,0 +1,195 @@
+// A small program on the real runtime, driven by the end-to-end tests: its run_game does what
+// the scenario in TVX_PROBE asks, reports on standard output, and takes commands on standard
+// input, one a line.
+//
+//   frame   draws four coloured quarters; "start" begins handing frames over, "recolour" changes a
+//           palette entry without handing a frame over, "show" hands frames over again
+//   keys    reports "down CODE" / "up CODE" whenever a watched key code changes
+//   text    writes rows on the text screen, then end_program
+//   sound   opens TVX_TONE and runs a fixed play/loop/stop schedule
+//   dialog  raises a runtime error, then reports "continued"
+//   fps     hands frames over at 60 per second; "count" reports the frames the window drew
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/runtime.h"
+#include "platform/window/window_runtime.h"
+
+namespace {
+
+// Commands from standard input, read on a thread of their own so the game loop never blocks.
+class Commands {
+ public:
+  Commands() {
+    std::thread([this] {
+      std::string line;
+      while (std::getline(std::cin, line)) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+      }
+    }).detach();
+  }
+  bool take(std::string& line) {
+    std::lock_guard lock(mutex_);
+    if (lines_.empty()) return false;
+    line = lines_.front();
+    lines_.pop_front();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::string> lines_;
+};
+
+void report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The game's window size: three quarters of the limiting desktop dimension, as start-up computes it.
+int32_t open_game_screen() {
+  const float height_ratio = static_cast<float>(0.75 * desktop_height() / 512);
+  const float width_ratio = static_cast<float>(0.75 * desktop_width() / 448);
+  const float scale = width_ratio < height_ratio ? width_ratio : height_ratio;
+  const int32_t screen = new_image(static_cast<int>(std::nearbyint(448 * scale)),
+                                   static_cast<int>(std::nearbyint(512 * scale)), 256);
+  set_screen(screen);
+  return screen;
+}
+
+constexpr int RECOLOURED = 200;  // palette entry of the bottom-right quarter
+
+void frame_scenario(Commands& commands) {
+  const int32_t screen = open_game_screen();
+  const rt::Image& image = *rt::image_of(screen);
+  delay(0.1);
+  screen_move_centre();
+  allow_fullscreen(true, true);
+  title("probe frame");
+  icon();
+  set_dest(screen);
+  const int w = image.width, h = image.height;
+  set_palette_color(RECOLOURED, 0xFF20C0F0, screen);
+  draw_line(0, 0, w / 2 - 1, h / 2 - 1, 1);   // blue
+  draw_line(w / 2, 0, w - 1, h / 2 - 1, 4);   // red
+  draw_line(0, h / 2, w / 2 - 1, h - 1, 2);   // green
+  draw_line(w / 2, h / 2, w - 1, h - 1, RECOLOURED);
+  report("drawn " + std::to_string(w) + " " + std::to_string(h));
+  bool handing_over = false;
+  for (;;) {
+    std::string command;
+    if (commands.take(command)) {
+      if (command == "start" || command == "show") handing_over = true;
+      if (command == "recolour") {
+        handing_over = false;
+        set_palette_color(RECOLOURED, 0xFFF0C020, screen);
+      }
+      report("ok " + command);
+    }
+    if (handing_over) {
+      display();
+      limit_fps(60);
+    } else {
+      delay(0.016);  // before the first hand-over the window shows the screen image by itself
+    }
+  }
+}
+
+void keys_scenario() {
+  open_game_screen();
+  title("probe keys");
+  allow_fullscreen(true, true);
+  report("ready");
+  const int watched[] = {27, 32, 97, 122, 65, 90, 13, 18432, 19200, 19712, 20480};
+  bool was_down[std::size(watched)] = {};
+  for (;;) {
+    for (size_t i = 0; i < std::size(watched); ++i) {
+      const bool down = key_down(watched[i]) != 0;
+      if (down != was_down[i]) report((down ? "down " : "up ") + std::to_string(watched[i]));
+      was_down[i] = down;
+    }
+    display();
+    limit_fps(60);
+  }
+}
+
+void text_scenario() {
+  open_game_screen();
+  title("probe text");
+  set_screen(0);
+  print_string("Unable to load ./assets/stars-3.png", true);
+  print_string("Second row", true);
+  report("ready");
+  end_program();
+}
+
+// Play once, loop, play on the loop (looping ends with the current pass), loop again, stop.
+void sound_scenario() {
+  title("probe sound");
+  report("missing " + std::to_string(sound_open("no-such-sound.ogg")));
+  report("garbage " + std::to_string(sound_open("/proc/self/exe")));
+  const int32_t tone = sound_open(std::getenv("TVX_TONE") != nullptr ? std::getenv("TVX_TONE") : "");
+  report("tone " + std::to_string(tone));
+  if (tone == 0) quit_program();
+  struct Step {
+    double at;  // seconds from the start of the schedule
+    void (*operation)(int32_t);
+  };
+  const Step schedule[] = {{0.5, sound_play}, {1.5, sound_loop}, {2.6, sound_play},
+                           {3.5, sound_loop}, {4.5, sound_stop}, {5.5, nullptr}};
+  const auto start = std::chrono::steady_clock::now();
+  for (const Step& step : schedule) {
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(step.at));
+    if (step.operation == nullptr) break;
+    step.operation(tone);
+  }
+  sound_play(0);  // handle 0 does nothing
+  quit_program();
+}
+
+void dialog_scenario() {
+  open_game_screen();
+  title("probe dialog");
+  report("asking");
+  raise_error(5);
+  report("continued");
+  quit_program();
+}
+
+void fps_scenario(Commands& commands) {
+  const int32_t screen = open_game_screen();
+  screen_move_centre();
+  title("probe fps");
+  set_dest(screen);
+  report("ready");
+  for (int frame = 0;; ++frame) {
+    draw_line(0, 0, 63, 63, frame % 256);  // something changes in every frame
+    display();
+    limit_fps(60);
+    std::string command;
+    if (commands.take(command)) report("presented " + std::to_string(win::presented_frames()));
+  }
+}
+
+}  // namespace
+
+void run_game() {
+  static Commands commands;
+  const std::string scenario = std::getenv("TVX_PROBE") != nullptr ? std::getenv("TVX_PROBE") : "";
+  if (scenario == "frame") frame_scenario(commands);
+  if (scenario == "keys") keys_scenario();
+  if (scenario == "text") text_scenario();
+  if (scenario == "sound") sound_scenario();
+  if (scenario == "dialog") dialog_scenario();
+  if (scenario == "fps") fps_scenario(commands);
+  report("unknown scenario '" + scenario + "'");
+  quit_program();
+}

@@ -1,0 +1,317 @@
+// End-to-end tests of the real runtime: the probe program in a private Xvfb screen, looked at with
+// screenshots, driven with xdotool, its sound written by OpenAL's wave driver.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "e2e_support.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+constexpr int DESKTOP_W = 1920;
+constexpr int DESKTOP_H = 1080;
+// The game's window at this desktop size: three quarters of the height limits it.
+constexpr int GAME_W = 709;
+constexpr int GAME_H = 810;
+
+const Rgb BLACK{0, 0, 0};
+const Rgb BLUE{0, 0, 0xAA};
+const Rgb RED{0xAA, 0, 0};
+const Rgb GREEN{0, 0xAA, 0};
+const Rgb SKY{0x20, 0xC0, 0xF0};
+const Rgb AMBER{0xF0, 0xC0, 0x20};
+const Rgb LIGHT_GREY{0xAA, 0xAA, 0xAA};
+
+// One probe run in a fresh X screen of the desktop's size.
+class Probe : public ::testing::Test {
+ protected:
+  void start(const std::string& scenario, std::map<std::string, std::string> env = {}) {
+    env["DISPLAY"] = screen_.name();
+    env["TVX_PROBE"] = scenario;
+    if (!env.contains("ALSOFT_DRIVERS")) env["ALSOFT_DRIVERS"] = "null";
+    child_ = std::make_unique<Child>(std::vector<std::string>{PROBE_PATH}, env);
+  }
+
+  // The probe's window, focused so that keys from xdotool reach it.
+  unsigned long window(const std::string& title) {
+    const unsigned long id = windows_.find(title);
+    if (id != 0) xdo({"windowfocus", "--sync", std::to_string(id)});
+    return id;
+  }
+
+  // Runs xdotool with these arguments (keys go to the focused window through XTEST).
+  void xdo(std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    ASSERT_EQ(run(args, screen_.name()), 0);
+  }
+
+  // A key pressed long enough for a 60 Hz loop to see it held.
+  void tap(const std::string& key) { xdo({"keydown", key, "sleep", "0.1", "keyup", key}); }
+
+  // The next lines of the probe are exactly these.
+  void expect_lines(const std::vector<std::string>& expected) {
+    for (const std::string& want : expected) {
+      const auto got = child_->line();
+      ASSERT_TRUE(got.has_value()) << "waiting for '" << want << "'";
+      EXPECT_EQ(*got, want);
+    }
+  }
+
+  Picture shot() { return screenshot(screen_.name()); }
+
+  Screen screen_{DESKTOP_W, DESKTOP_H};
+  Windows windows_{screen_.name()};
+  std::unique_ptr<Child> child_;
+};
+
+// The colour at the middle of each quarter of a picture placed at (x, y) with size (w, h).
+void expect_quarters(const Picture& picture, int x, int y, int w, int h, const Rgb& last) {
+  EXPECT_EQ(picture.at(x + w / 4, y + h / 4), BLUE);
+  EXPECT_EQ(picture.at(x + 3 * w / 4, y + h / 4), RED);
+  EXPECT_EQ(picture.at(x + w / 4, y + 3 * h / 4), GREEN);
+  EXPECT_EQ(picture.at(x + 3 * w / 4, y + 3 * h / 4), last);
+}
+
+TEST_F(Probe, WindowShowsTheScreenImageCentredAtItsSizeAndPaletteChangesWaitForTheNextFrame) {
+  start("frame");
+  ASSERT_TRUE(child_->wait_for("drawn 709 810"));
+  const unsigned long id = window("probe frame");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(windows_.wait_for_size(id, GAME_W, GAME_H));
+  std::this_thread::sleep_for(milliseconds(300));
+  const Geometry g = windows_.geometry(id);
+  EXPECT_EQ(g.x, (DESKTOP_W - GAME_W) / 2);
+  EXPECT_EQ(g.y, (DESKTOP_H - GAME_H) / 2);
+  EXPECT_EQ(windows_.icon_sizes(id), (std::vector<int>{128, 32}));
+
+  // Before the first frame is handed over, the window shows the screen image by itself.
+  Picture picture = shot();
+  expect_quarters(picture, g.x, g.y, GAME_W, GAME_H, SKY);
+  EXPECT_EQ(picture.at(g.x, g.y), BLUE);
+  EXPECT_EQ(picture.at(g.x + GAME_W - 1, g.y + GAME_H - 1), SKY);
+  EXPECT_EQ(picture.at(g.x - 1, g.y), BLACK);
+
+  child_->send("start");
+  ASSERT_TRUE(child_->wait_for("ok start"));
+  child_->send("recolour");
+  ASSERT_TRUE(child_->wait_for("ok recolour"));
+  std::this_thread::sleep_for(milliseconds(200));
+  expect_quarters(shot(), g.x, g.y, GAME_W, GAME_H, SKY);  // no frame handed over since
+  child_->send("show");
+  ASSERT_TRUE(child_->wait_for("ok show"));
+  std::this_thread::sleep_for(milliseconds(200));
+  expect_quarters(shot(), g.x, g.y, GAME_W, GAME_H, AMBER);
+
+  windows_.close(id);
+  EXPECT_EQ(child_->exit_code(), 0);
+}
+
+TEST_F(Probe, AltEnterTogglesAspectKeepingFullScreenWithBlackBars) {
+  start("frame");
+  ASSERT_TRUE(child_->wait_for("drawn 709 810"));
+  child_->send("start");
+  const unsigned long id = window("probe frame");
+  ASSERT_TRUE(windows_.wait_for_size(id, GAME_W, GAME_H));
+
+  xdo({"key", "alt+Return"});
+  ASSERT_TRUE(windows_.wait_for_size(id, DESKTOP_W, DESKTOP_H));
+  std::this_thread::sleep_for(milliseconds(300));
+  // 709 x 810 grows to 945 x 1080, centred between bars 487 pixels wide.
+  const Picture full = shot();
+  expect_quarters(full, 487, 0, 945, 1080, SKY);
+  EXPECT_EQ(full.at(480, 540), BLACK);
+  EXPECT_EQ(full.at(1440, 540), BLACK);
+
+  xdo({"key", "alt+Return"});
+  ASSERT_TRUE(windows_.wait_for_size(id, GAME_W, GAME_H));
+  std::this_thread::sleep_for(milliseconds(300));
+  const Geometry g = windows_.geometry(id);
+  EXPECT_EQ(g.x, (DESKTOP_W - GAME_W) / 2);
+  expect_quarters(shot(), g.x, g.y, GAME_W, GAME_H, SKY);
+}
+
+TEST_F(Probe, KeysReachKeyDownUnderTheirCodesAndReleasesFollowThePhysicalKey) {
+  start("keys");
+  ASSERT_TRUE(child_->wait_for("ready"));
+  ASSERT_NE(window("probe keys"), 0u);
+
+  const std::vector<std::pair<std::string, int>> keys = {
+      {"a", 97}, {"z", 122}, {"Escape", 27}, {"space", 32}, {"shift+a", 65}, {"shift+z", 90}, {"Up", 18432},
+      {"Left", 19200}, {"Right", 19712}, {"Down", 20480}, {"KP_Up", 18432}, {"KP_Left", 19200},
+      {"KP_Right", 19712}, {"KP_Down", 20480}};
+  for (const auto& [key, code] : keys) {
+    tap(key);
+    expect_lines({"down " + std::to_string(code), "up " + std::to_string(code)});
+  }
+
+  // Shift let go before the letter: the release still clears the capital the press set.
+  xdo({"keydown", "shift", "keydown", "a", "sleep", "0.1", "keyup", "shift", "sleep", "0.1", "keyup", "a"});
+  expect_lines({"down 65", "up 65"});
+  // Shift pressed while the letter is held: its release clears the small letter.
+  xdo({"keydown", "a", "sleep", "0.1", "keydown", "shift", "sleep", "0.1", "keyup", "a", "keyup", "shift"});
+  expect_lines({"down 97", "up 97"});
+  // Caps Lock on: the letter is held as its capital.
+  xdo({"key", "Caps_Lock"});
+  tap("a");
+  xdo({"key", "Caps_Lock"});
+  expect_lines({"down 65", "up 65"});
+
+  // A key held past the auto-repeat delay is one press and one release.
+  xdo({"keydown", "z", "sleep", "1.2", "keyup", "z"});
+  tap("space");
+  expect_lines({"down 122", "up 122", "down 32", "up 32"});
+
+  // Pause holds the game until the next key, which is swallowed.
+  xdo({"key", "Pause"});
+  tap("a");
+  tap("z");
+  expect_lines({"down 122", "up 122"});
+}
+
+class EndingKey : public Probe, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(EndingKey, EndsTheProgramWithExitCodeZero) {
+  start("keys");
+  ASSERT_TRUE(child_->wait_for("ready"));
+  const unsigned long id = window("probe keys");
+  ASSERT_NE(id, 0u);
+  if (GetParam() == "close") {
+    windows_.close(id);
+  } else {
+    xdo({"key", GetParam()});
+  }
+  EXPECT_EQ(child_->exit_code(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowClosedAltF4CtrlBreak, EndingKey, ::testing::Values("close", "alt+F4", "ctrl+Pause"));
+
+// The light grey pixels in each of the 25 text rows of a 640 x 400 text screen at (x, y).
+std::vector<int> lit_per_row(const Picture& picture, int x, int y, int max_column) {
+  std::vector<int> lit(25);
+  for (int row = 0; row < 25; ++row) {
+    for (int py = y + row * 16; py < y + row * 16 + 16; ++py) {
+      for (int px = x; px < x + max_column * 8; ++px) lit[row] += picture.at(px, py) == LIGHT_GREY;
+    }
+  }
+  return lit;
+}
+
+TEST_F(Probe, TextScreenShowsItsRowsAndEndProgramWaitsForARealKey) {
+  start("text");
+  ASSERT_TRUE(child_->wait_for("ready"));
+  const unsigned long id = window("probe text");
+  ASSERT_NE(id, 0u);
+  ASSERT_TRUE(windows_.wait_for_size(id, 640, 400));
+  std::this_thread::sleep_for(milliseconds(300));
+  const Geometry g = windows_.geometry(id);
+  const Picture picture = shot();
+  const std::vector<int> all = lit_per_row(picture, g.x, g.y, 80);
+  const std::vector<int> first_columns = lit_per_row(picture, g.x, g.y, 35);
+  EXPECT_GT(all[0], 100);                   // "Unable to load ./assets/stars-3.png", 35 characters
+  EXPECT_EQ(first_columns[0], all[0]);      // and nothing beyond them
+  EXPECT_GT(all[1], 20);                    // "Second row"
+  for (int row = 2; row < 24; ++row) EXPECT_EQ(all[row], 0) << "row " << row + 1;
+  EXPECT_GT(all[24], 60);                   // "Press any key to continue"
+  EXPECT_EQ(picture.at(g.x + 639, g.y + 399), BLACK);
+
+  // Modifiers and lock keys alone do not end the wait; a letter does.
+  xdo({"key", "shift", "key", "ctrl", "key", "Caps_Lock", "key", "Caps_Lock"});
+  EXPECT_FALSE(child_->exit_code(milliseconds(500)).has_value());
+  tap("x");
+  EXPECT_EQ(child_->exit_code(), 0);
+}
+
+TEST_F(Probe, ClosingTheWindowEndsTheWaitForAKeyAtOnce) {
+  start("text");
+  ASSERT_TRUE(child_->wait_for("ready"));
+  const unsigned long id = window("probe text");
+  ASSERT_NE(id, 0u);
+  windows_.close(id);
+  EXPECT_EQ(child_->exit_code(milliseconds(1000)), 0);
+}
+
+// A scratch folder for one test's files.
+struct Scratch {
+  fs::path dir = fs::temp_directory_path() / ("tvx-e2e-" + std::to_string(getpid()));
+  Scratch() { fs::create_directories(dir); }
+  ~Scratch() { fs::remove_all(dir); }
+};
+
+// Runs of equal loudness (loud or silent) in slices, as (loud, slice count) pairs.
+std::vector<std::pair<bool, int>> runs(const std::vector<double>& levels) {
+  constexpr double LOUD = 0.05;
+  std::vector<std::pair<bool, int>> result;
+  for (double level : levels) {
+    const bool loud = level > LOUD;
+    if (result.empty() || result.back().first != loud) result.push_back({loud, 0});
+    ++result.back().second;
+  }
+  return result;
+}
+
+TEST_F(Probe, SoundsPlayOnceLoopAndStopAsTheWaveOutputShows) {
+  Scratch scratch;
+  const fs::path tone = scratch.dir / "tone.ogg";
+  const fs::path wav = scratch.dir / "out.wav";
+  write_tone(tone, 0.4, 440);
+  std::ofstream(scratch.dir / "alsoft.conf") << "[general]\nsample-type = int16\nchannels = stereo\n"
+                                                "frequency = 44100\n[wave]\nfile = " << wav.string() << "\n";
+  start("sound", {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", (scratch.dir / "alsoft.conf").string()},
+                  {"TVX_TONE", tone.string()}});
+  expect_lines({"missing 0", "garbage 0", "tone 1"});
+  ASSERT_EQ(child_->exit_code(milliseconds(15000)), 0);
+
+  // Slices of 50 ms: silence, the tone once (0.4 s), silence, the loop until play ends it with its
+  // current pass (1.2 s: the third pass ends 0.1 s after the play), silence, the loop until
+  // stopped (1.0 s), silence.
+  const auto pattern = runs(loudness(wav.string(), 50));
+  ASSERT_GE(pattern.size(), 7u);
+  EXPECT_FALSE(pattern[0].first);
+  const int expected_loud[] = {8, 24, 20};      // in slices
+  const int expected_silent[] = {12, 16};       // between them
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(pattern[1 + 2 * i].first);
+    EXPECT_NEAR(pattern[1 + 2 * i].second, expected_loud[i], 2) << "loud run " << i;
+  }
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(pattern[2 + 2 * i].second, expected_silent[i], 2) << "silent run " << i;
+  EXPECT_FALSE(pattern[6].first);
+  EXPECT_EQ(pattern.size(), 7u);  // nothing sounds after the stop
+}
+
+TEST_F(Probe, WithoutAudioOutputEverySoundOpenGivesZero) {
+  Scratch scratch;
+  const fs::path tone = scratch.dir / "tone.ogg";
+  write_tone(tone, 0.1, 440);
+  start("sound", {{"ALSOFT_DRIVERS", "no-such-driver"}, {"TVX_TONE", tone.string()}});
+  expect_lines({"missing 0", "garbage 0", "tone 0"});
+  EXPECT_EQ(child_->exit_code(), 0);
+}
+
+class DialogAnswer : public Probe, public ::testing::WithParamInterface<std::pair<std::string, bool>> {};
+
+TEST_P(DialogAnswer, ZenityAnswersTheErrorReport) {
+  const auto& [key, yes] = GetParam();
+  start("dialog");
+  ASSERT_TRUE(child_->wait_for("asking"));
+  ASSERT_NE(window("Unhandled Error #5 - window_probe"), 0u);
+  std::this_thread::sleep_for(milliseconds(300));  // the dialog takes keys once it is drawn
+  xdo({"key", key});
+  if (yes) {
+    EXPECT_TRUE(child_->wait_for("continued"));
+    EXPECT_EQ(child_->exit_code(), 0);
+  } else {
+    EXPECT_EQ(child_->exit_code(), 1);  // No ends the program
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ReturnIsYesEscapeIsNo, DialogAnswer,
+                         ::testing::Values(std::pair<std::string, bool>{"Return", true},
+                                           std::pair<std::string, bool>{"Escape", false}));
+
+}  // namespace
