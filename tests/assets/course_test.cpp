@@ -181,6 +181,18 @@ TEST_F(GeneratedCourse, EveryStageHasAWayThroughForTheShip) {
   }
 }
 
+// A stage (re)starts behind 28 level columns at row 20 under open sky, and flows on into the
+// next stage: its first and last columns match them, so no step appears at a stage's seams.
+TEST_F(GeneratedCourse, StagesBeginAndEndLikeTheStartColumns) {
+  for (size_t s = 0; s < course_.stages.size(); ++s) {
+    ASSERT_FALSE(course_.stages[s].empty());
+    for (const Column* c : {&course_.stages[s].front(), &course_.stages[s].back()}) {
+      EXPECT_EQ(c->floor_row, 20) << "stage " << s;
+      EXPECT_EQ(c->ceiling_code, 0) << "stage " << s;
+    }
+  }
+}
+
 // Where there is a ceiling, at least three clear tile rows lie between its edge and the
 // floor's edge: the ship is two rows high.
 TEST_F(GeneratedCourse, PassagesAreNeverNarrowerThanThreeRows) {
