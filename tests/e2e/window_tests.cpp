@@ -310,6 +310,25 @@ TEST_P(DialogAnswer, ZenityAnswersTheErrorReport) {
   }
 }
 
+TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) {
+  Scratch scratch;  // a search path holding xmessage alone
+  fs::create_symlink("/usr/bin/xmessage", scratch.dir / "xmessage");
+  start("dialog", {{"PATH", scratch.dir.string()}});
+  ASSERT_TRUE(child_->wait_for("asking"));
+  ASSERT_NE(window("Unhandled Error #5 - window_probe"), 0u);
+  std::this_thread::sleep_for(milliseconds(300));
+  xdo({"key", "Return"});  // the default button, Yes
+  EXPECT_TRUE(child_->wait_for("continued"));
+  EXPECT_EQ(child_->exit_code(), 0);
+
+  // No dialog program and no terminal on standard input: nobody can answer, so No.
+  fs::remove(scratch.dir / "xmessage");
+  start("dialog", {{"PATH", scratch.dir.string()}});
+  ASSERT_TRUE(child_->wait_for("asking"));
+  EXPECT_EQ(child_->line(), std::nullopt);
+  EXPECT_EQ(child_->exit_code(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(ReturnIsYesEscapeIsNo, DialogAnswer,
                          ::testing::Values(std::pair<std::string, bool>{"Return", true},
                                            std::pair<std::string, bool>{"Escape", false}));

@@ -55,7 +55,7 @@ int ask_zenity(const std::string& title, const std::string& text) {
 
 int ask_xmessage(const std::string& title, const std::string& text) {
   return answer_of(run_and_wait(
-      {"xmessage", "-center", "-title", title, "-buttons", "Yes:0,No:1", "-default", "Yes", "--", text}));
+      {"xmessage", "-center", "-title", title, "-buttons", "Yes:0,No:1", "-default", "Yes", text}));
 }
 
 int ask_terminal(const std::string& title, const std::string& text) {

@@ -211,10 +211,12 @@ void on_close() {
 }  // namespace
 
 bool open_window(int& argc, char** argv) {
-  Display* probe = XOpenDisplay(nullptr);  // freeglut would exit on its own without a display
+  // freeglut would end the process on its own without a display. The probe stays connected until
+  // freeglut is: a server whose last client leaves resets and refuses connections for a moment.
+  Display* probe = XOpenDisplay(nullptr);
   if (probe == nullptr) return false;
-  XCloseDisplay(probe);
   glutInit(&argc, argv);
+  XCloseDisplay(probe);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
   set_desktop_size(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
