@@ -1,5 +1,6 @@
 #include "sprite_sheet.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -68,15 +69,23 @@ void place_tiles(IndexedImage& sheet, const ArtBook& art) {
   }
 }
 
-// A glyph in one colour: ink pixels shaded by height, with a shadow one field pixel down-right.
+// A glyph in one colour, with a shadow one field pixel down-right. The upper half of its ink,
+// and a row more, is light and the rest full colour, so the small "." that doubles as the
+// laser shot is light all over.
 IndexedImage coloured_glyph(const IndexedImage& ink, const FontColour& colour) {
   IndexedImage glyph(ink.width, ink.height);
+  int first = ink.height, last = -1;
   for (int y = 0; y < ink.height; ++y)
     for (int x = 0; x < ink.width; ++x)
-      if (ink.at(x, y)) glyph.set(x + 1, y + 1, colour.shadow);
+      if (ink.at(x, y)) {
+        glyph.set(x + 1, y + 1, colour.shadow);
+        first = std::min(first, y);
+        last = std::max(last, y);
+      }
+  const int light_rows = (last - first + 1) / 2 + 1;
   for (int y = 0; y < ink.height; ++y)
     for (int x = 0; x < ink.width; ++x)
-      if (ink.at(x, y)) glyph.set(x, y, y < ink.height / 2 ? colour.top : colour.bottom);
+      if (ink.at(x, y)) glyph.set(x, y, y < first + light_rows ? colour.top : colour.bottom);
   return glyph;
 }
 
