@@ -106,6 +106,10 @@ TEST_F(ReplayTest, BadArgumentsAreRefusedWithAMessage) {
   const Result result = replay({"--keys", keys.string()});
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_NE(result.err.find("line 2"), std::string::npos) << result.err;
+
+  const Result help = replay({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("usage:"), std::string::npos);
 }
 
 TEST_F(ReplayTest, TheTraceHasALinePerFrameFromStartUp) {
@@ -192,6 +196,13 @@ TEST_F(ReplayTest, ErrorsOfTheFrameAreTraced) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(field(lines[0], "errors"), "[5,5,5,5,5]");
   EXPECT_TRUE(fs::exists(dir_ / "run" / "assets" / "game-data.bin"));
+
+  // Answered No, the first report ends the program: an end the game means, so the run is complete.
+  const std::vector<std::string> ended = traced(
+      {"--assets", assets.string(), "--dir", (dir_ / "run-no").string(), "--answer", "no"});
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(field(ended[0], "errors"), "[5]");
+  EXPECT_EQ(field(ended[0], "ended"), "true");
 }
 
 TEST_F(ReplayTest, CapturesAreTheHashedFramesAtTheScreenSize) {

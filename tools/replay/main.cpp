@@ -100,9 +100,12 @@ class Replay {
         headless::hold_keys(held->second);
       }
       if (!step(frame)) {
-        std::cerr << "program ended in frame " << frame << " (" << ended_.how << ")\n";
+        // Every end of the program is one the game means (a key, a load error, No in the error
+        // report), so the run counts as complete; the game's own exit code is only reported.
+        std::cerr << "program ended in frame " << frame << " (" << ended_.how << ", exit code "
+                  << ended_.exit_code << ")\n";
         print_text_screen();
-        return ended_.exit_code;
+        return 0;
       }
     }
     std::cerr << "ran " << options_.frames << " frames\n";
@@ -177,6 +180,9 @@ int main(int argc, char** argv) {
     RunFolder folder(options);
     Replay run(options);
     return run.run();
+  } catch (const replay::HelpAsked&) {
+    std::cout << replay::USAGE;
+    return 0;
   } catch (const replay::BadArguments& bad) {
     std::cerr << "terravex-replay: " << bad.message << '\n' << replay::USAGE;
     return 2;

@@ -10,7 +10,16 @@ namespace replay {
 const char* const USAGE =
     "usage: terravex-replay [--assets DIR] [--dir DIR] [--frames N] [--keys FILE] [--time SECONDS]\n"
     "                       [--desktop WxH] [--answer yes|no] [--png DIR --png-at F1,F2,...]\n"
-    "                       [--trace FILE|-]\n";
+    "                       [--trace FILE|-] [--help]\n"
+    "Runs start-up (frame 0) and N frames (default 600) of the game without a window.\n"
+    "  --assets DIR     the asset folder (default: the one built beside this tool)\n"
+    "  --dir DIR        the run's current folder, with scores.txt (default: a temporary one)\n"
+    "  --keys FILE      lines \"FRAME CODE CODE ...\": exactly those keys held from that frame on\n"
+    "  --time SECONDS   the time of day, which seeds the random numbers (default 0)\n"
+    "  --desktop WxH    the desktop size (default 1024x683: a 448 x 512 screen)\n"
+    "  --answer yes|no  the answer to every runtime error report (default yes)\n"
+    "  --png DIR --png-at F1,F2,...  the frames presented in those frames, as frame-NNNNNN.png\n"
+    "  --trace FILE|-   one JSON line per frame: the game's state, sounds, errors, frame hash\n";
 
 namespace {
 
@@ -82,6 +91,7 @@ Options parse_options(const std::vector<std::string>& args) {
   bool png_at_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& flag = args[i];
+    if (flag == "--help") throw HelpAsked{};
     if (i + 1 >= args.size()) throw BadArguments{"unknown option or missing value: " + flag};
     const std::string& value = args[++i];
     if (flag == "--assets") {

@@ -32,6 +32,9 @@ struct BadArguments {
   std::string message;
 };
 
+// Thrown for --help.
+struct HelpAsked {};
+
 Options parse_options(const std::vector<std::string>& args);
 std::map<int, std::vector<int>> parse_key_script(std::istream& in);
 extern const char* const USAGE;
