@@ -108,6 +108,20 @@ TEST_F(MainLoopTest, StatesWithoutEntryActionsChangeOnlyStateAndTimer) {
   }
 }
 
+TEST_F(MainLoopTest, GameOverAndTheResultSilenceTheFuelWarningAndTheEngine) {
+  for (const int s : {STATE_TITLE, STATE_RANKING, STATE_SCORE_TABLE, STATE_DEMO, STATE_PLAYING,
+                      STATE_GAME_OVER, STATE_MISSION_END}) {
+    headless::clear_sound_log();
+    set_state(s);
+    std::vector<std::pair<std::string, int32_t>> ops;
+    for (const headless::SoundOp& op : headless::sound_log()) ops.emplace_back(op.op, op.handle);
+    const bool silences = s == STATE_GAME_OVER || s == STATE_MISSION_END;
+    using Ops = std::vector<std::pair<std::string, int32_t>>;
+    const Ops stops = {{"stop", sounds[SOUND_FUEL_WARNING]}, {"stop", sounds[SOUND_ENGINE]}};
+    EXPECT_EQ(ops, silences ? stops : Ops{}) << "state " << s;
+  }
+}
+
 TEST_F(MainLoopTest, ANewGameStartsAfreshFromAnyAttractState) {
   // As after a game that ended in stage 3 of loop 2.
   game.stage = 3;

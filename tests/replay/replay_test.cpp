@@ -144,8 +144,8 @@ TEST_F(ReplayTest, AKeyScriptStartsAGameAndTheSameRunRepeatsExactly) {
   EXPECT_EQ(field(first[7], "state"), "0");
   EXPECT_EQ(field(first[8], "state"), "4");
   EXPECT_EQ(field(first[8], "lives"), "3");
-  const std::string sounds = field(first[8], "sounds");
-  EXPECT_EQ(sounds.substr(sounds.size() - 11), "[\"play\",6]]") << sounds;
+  // The stage start stops the fuel warning and the engine, then the start-game tune plays.
+  EXPECT_EQ(field(first[8], "sounds"), "[[\"stop\",1],[\"stop\",3],[\"play\",6]]");
   EXPECT_EQ(traced(args), first);
 }
 
@@ -169,6 +169,9 @@ TEST_F(ReplayTest, EscHeldFromPlayThroughGameOverEndsTheProgramOnTheRanking) {
       traced({"--frames", "1000", "--keys", keys.string(), "--dir", run.string()});
   EXPECT_EQ(read_file(run / "scores.txt").substr(0, 5), " 0 \r\n");
   EXPECT_EQ(field(lines.back(), "new_rank"), "0");
+  // Entered in frame 8's draw, "PLAYER ONE" is drawn in frames 9 to 158.
+  EXPECT_EQ(field(lines[158], "state"), "4");
+  EXPECT_EQ(field(lines[159], "state"), "5");
   EXPECT_EQ(field(lines[199], "state"), "5");
   EXPECT_EQ(field(lines[200], "state"), "6") << "ESC ends the game in play";
   // Game over shows for 121 frames; ESC, still held, ends the program in the ranking's first frame.
