@@ -4,7 +4,7 @@
 //
 //   frame   draws four coloured quarters; "start" begins handing frames over, "recolour" changes a
 //           palette entry without handing a frame over, "show" hands frames over again
-//   keys    reports "down CODE" / "up CODE" whenever a watched key code changes
+//   keys    reports the current folder, then "down CODE" / "up CODE" whenever a watched key code changes
 //   text    writes rows on the text screen, then end_program
 //   sound   opens TVX_TONE and runs a fixed play/loop/stop schedule
 //   dialog  raises a runtime error, then reports "continued"
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -107,6 +108,7 @@ void keys_scenario() {
   open_game_screen();
   title("probe keys");
   allow_fullscreen(true, true);
+  report("folder " + std::filesystem::current_path().string());
   report("ready");
   const int watched[] = {27, 32, 97, 122, 65, 90, 13, 18432, 19200, 19712, 20480};
   bool was_down[std::size(watched)] = {};

@@ -138,7 +138,8 @@ TEST_F(Probe, AltEnterTogglesAspectKeepingFullScreenWithBlackBars) {
 
 TEST_F(Probe, KeysReachKeyDownUnderTheirCodesAndReleasesFollowThePhysicalKey) {
   start("keys");
-  ASSERT_TRUE(child_->wait_for("ready"));
+  // The program runs in its own folder, wherever it was started from.
+  expect_lines({"folder " + fs::canonical(PROBE_PATH).parent_path().string(), "ready"});
   ASSERT_NE(window("probe keys"), 0u);
 
   const std::vector<std::pair<std::string, int>> keys = {
