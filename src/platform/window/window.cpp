@@ -9,7 +9,6 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <cstdio>
 
 #include "platform/window/fit.h"
 #include "platform/window/icon_image.h"
@@ -48,6 +47,7 @@ WindowState state;
 // ---- Drawing ----
 
 void upload(int width, int height, const uint32_t* pixels) {
+  if (width < 1 || height < 1) return;  // nothing to show, and no window can be that small
   glBindTexture(GL_TEXTURE_2D, state.texture);
   if (width != state.image_width || height != state.image_height) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);

@@ -26,7 +26,8 @@ struct Frame {
   std::array<uint32_t, 256> palette{};  // 0xAARRGGBB
 };
 
-// What the game asked of the window since the window last looked.
+// What the game asked of the window: title, centring and icon once each since the window last
+// looked; the full-screen mode as a setting that stays.
 struct Requests {
   bool has_title = false;
   std::string title;
