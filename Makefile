@@ -1,9 +1,11 @@
 # Terravex: `make play` builds and plays the game, `make test` builds and passes every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
-.PHONY: play test bench deps build build-asan clean
+.PHONY: play test bench fuzz deps build build-asan clean
 
 deps:
 	@scripts/install-deps
@@ -26,11 +28,28 @@ play: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ./tests/unit_tests --gtest_brief=1
+	$(MAKE) fuzz
 	@echo "make test: all suites passed"
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_C_COMPILER=clang -DTVX_TESTS_ONLY=ON -DTVX_FUZZ=ON
+
+# Each libFuzzer target runs for FUZZ_SECONDS from the corpus kept in tests/fuzz/corpus, in the
+# build folder where the generated assets lie; what it finds is written to $(FUZZ_BUILD)/findings.
+fuzz: build $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_course fuzz_scores
+	mkdir -p $(FUZZ_BUILD)/findings
+	for target in course scores; do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
+	  (cd $(BUILD) && $(abspath $(FUZZ_BUILD))/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) \
+	    -timeout=30 -max_len=4096 -print_final_stats=1 -artifact_prefix=$(abspath $(FUZZ_BUILD))/findings/ \
+	    $(abspath $(FUZZ_BUILD))/corpus/$$target $(abspath tests/fuzz/corpus)/$$target) || exit 1; \
+	done
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	cd $(BUILD) && ./bench/benchmarks
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,68 @@
+// Fuzzing the course file: any bytes as assets/game-data.bin, start-up over them, and then play
+// from the start of every stage, every error report answered Yes. Start-up must end on the title,
+// and no frame may crash, hang, end the program or touch memory it does not own.
+//
+// The course decides what the updates do; the drawing only copies fixed-size images. So every
+// frame is updated and one in DRAW_EVERY is drawn, on a 1 x 1 desktop, which keeps a run short.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "game/game_state/game_state.h"
+#include "game/screens/screens.h"
+#include "platform/headless/headless.h"
+#include "support/game_harness.h"
+#include "support/scripted_play.h"
+
+namespace {
+
+constexpr int FRAMES_PER_STAGE = 500;
+constexpr int DRAW_EVERY = 16;
+
+harness::GameFolder* folder = nullptr;
+
+void play_every_stage() {
+  const scripted_play::Pilot pilot{.drop_bombs = true};
+  set_state(STATE_PLAYER_ONE);
+  int64_t frame = 0;
+  std::vector<int> held;
+  for (int stage = 0; stage < 6; ++stage) {
+    game.stage = static_cast<int16_t>(stage);
+    game.lives = 3;
+    reset_level();
+    set_state(STATE_PLAYING);
+    for (int i = 0; i < FRAMES_PER_STAGE; ++i, ++frame) {
+      // Setting the held keys touches the whole key table, so only when they change.
+      const std::vector<int> keys = scripted_play::pilot_keys(pilot, frame);
+      if (keys != held) headless::hold_keys(held = keys);
+      update_game();
+      if (frame % DRAW_EVERY == 0) draw_game();
+    }
+  }
+}
+
+}  // namespace
+
+// Runs from the build folder: a folder of our own with a copy of the generated assets.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  harness::GameFolder::generated_assets();
+  folder = new harness::GameFolder(std::filesystem::path());
+  folder->copy_assets_without({"game-data.bin"});
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::ofstream(folder->path() / "assets" / "game-data.bin", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  headless::reset();  // every report is answered Yes, so nothing may end the program
+  headless::set_desktop(1, 1);
+  clear_shared_state();
+  if (!harness::run_startup() || game.state != STATE_TITLE) std::abort();
+  try {
+    play_every_stage();
+  } catch (const headless::ProgramEnded&) {
+    std::abort();
+  }
+  return 0;
+}
