@@ -81,6 +81,16 @@ TEST_F(HeadlessTest, MakeFitStartsANewRowForTextThatWouldPassColumn80) {
   EXPECT_EQ(row(5), padded("eeeee"));
 }
 
+TEST_F(HeadlessTest, PrintStringAlsoStartsANewRowForTextThatWouldNotFit) {
+  set_screen(0);
+  print_string(std::string(75, 'a'), false);
+  print_string("bcdefg", true);  // would pass column 80 from column 76: a new row, then the line ends
+  print_string("h", false);
+  EXPECT_EQ(row(1), padded(std::string(75, 'a')));
+  EXPECT_EQ(row(2), padded("bcdefg"));
+  EXPECT_EQ(row(3), padded("h"));
+}
+
 TEST_F(HeadlessTest, SwitchingBackToAnImageHidesTheTextScreen) {
   set_screen(0);
   EXPECT_EQ(rt::screen_image_handle(), 0);

@@ -42,8 +42,8 @@ void screen_move_centre();  // centres the window on the desktop once it exists;
 void allow_fullscreen(bool square_pixels, bool smooth);  // Alt+Enter toggles aspect-keeping full screen
 void title(const std::string& text);  // the window's title
 void icon();  // waits for the window, then gives it the program's icon (large and small)
-void print_string(const std::string& text, bool end_line);  // text screen: writes at the cursor
-void print_make_fit(const std::string& text);  // text screen: as print_string, starting a new row if it would not fit
+void print_string(const std::string& text, bool end_line);  // text screen: writes at the cursor, on a new row if it would not fit
+void print_make_fit(const std::string& text);  // text screen: as print_string without ending the line
 [[noreturn]] void end_program();  // "Press any key to continue" on row 25, waits for a key, exits 0
 [[noreturn]] void quit_program();  // ends at once with exit code 0: files closed, sound stopped, window closed
 

@@ -46,7 +46,9 @@ float timer_from_seconds(double seconds);
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 25;
 void text_screen_clear();  // blank rows, cursor at row 1, column 1
-void text_screen_print(const std::string& text, bool end_line, bool make_fit);
+// Writes at the cursor; a text that would pass column 80 while the cursor is not in column 1
+// starts on the next row.
+void text_screen_print(const std::string& text, bool end_line);
 void text_screen_put(int row, int column, const std::string& text);  // at a place; the cursor stays
 std::vector<std::string> text_screen_rows();  // 25 rows of 80 characters (a copy, safe from any thread)
 

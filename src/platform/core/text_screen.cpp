@@ -34,9 +34,9 @@ void text_screen_clear() {
   screen = TextScreen{};
 }
 
-void text_screen_print(const std::string& text, bool end_line, bool make_fit) {
+void text_screen_print(const std::string& text, bool end_line) {
   std::lock_guard lock(text_mutex);
-  if (make_fit && screen.column > 0 && screen.column + static_cast<int>(text.size()) > TEXT_COLUMNS) new_line();
+  if (screen.column > 0 && screen.column + static_cast<int>(text.size()) > TEXT_COLUMNS) new_line();
   for (char c : text) {
     if (screen.column == TEXT_COLUMNS) new_line();
     screen.rows[screen.row][screen.column++] = c;

@@ -158,8 +158,8 @@ void allow_fullscreen(bool /*square_pixels*/, bool /*smooth*/) { state.fullscree
 void title(const std::string& text) { state.title = text; }
 void icon() {}
 
-void print_string(const std::string& text, bool end_line) { rt::text_screen_print(text, end_line, false); }
-void print_make_fit(const std::string& text) { rt::text_screen_print(text, false, true); }
+void print_string(const std::string& text, bool end_line) { rt::text_screen_print(text, end_line); }
+void print_make_fit(const std::string& text) { rt::text_screen_print(text, false); }
 
 [[noreturn]] void end_program() {
   rt::text_screen_put(rt::TEXT_ROWS, 1, "Press any key to continue");

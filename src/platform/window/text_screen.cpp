@@ -80,9 +80,9 @@ void render_text_screen(const std::vector<std::string>& rows, std::vector<uint32
 
 }  // namespace win
 
-void print_string(const std::string& text, bool end_line) { rt::text_screen_print(text, end_line, false); }
+void print_string(const std::string& text, bool end_line) { rt::text_screen_print(text, end_line); }
 
-void print_make_fit(const std::string& text) { rt::text_screen_print(text, false, true); }
+void print_make_fit(const std::string& text) { rt::text_screen_print(text, false); }
 
 void end_program() {
   rt::close_all_files();
