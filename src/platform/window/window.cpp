@@ -7,6 +7,7 @@
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <chrono>
 
@@ -39,6 +40,8 @@ struct WindowState {
   bool fullscreen_by_hand = false;  // entered without a window manager
   int saved_x = 0;
   int saved_y = 0;
+  int desktop_x = 0;           // top-left corner of the primary monitor on the X screen
+  int desktop_y = 0;
   bool quitting = false;
   std::chrono::steady_clock::time_point quit_deadline;
 };
@@ -130,7 +133,8 @@ void set_icon() {
 
 void centre() {
   if (state.fullscreen) return;
-  glutPositionWindow((desktop_w() - state.image_width) / 2, (desktop_h() - state.image_height) / 2);
+  glutPositionWindow(state.desktop_x + (desktop_w() - state.image_width) / 2,
+                     state.desktop_y + (desktop_h() - state.image_height) / 2);
 }
 
 bool window_manager_running() {
@@ -160,7 +164,7 @@ void toggle_fullscreen() {
     }
     state.saved_x = glutGet(GLUT_WINDOW_X);
     state.saved_y = glutGet(GLUT_WINDOW_Y);
-    glutPositionWindow(0, 0);
+    glutPositionWindow(state.desktop_x, state.desktop_y);
     glutReshapeWindow(desktop_w(), desktop_h());
   } else if (!state.fullscreen_by_hand) {
     glutLeaveFullScreen();
@@ -203,6 +207,27 @@ void on_tick(int) {
   glutTimerFunc(TICK_MS, on_tick, 0);
 }
 
+// The desktop is the primary monitor; an X screen may span several. Without a monitor list
+// (no RandR), the whole X screen serves.
+void find_desktop(Display* display) {
+  int width = DisplayWidth(display, DefaultScreen(display));
+  int height = DisplayHeight(display, DefaultScreen(display));
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+  if (monitors != nullptr && count > 0) {
+    const XRRMonitorInfo* chosen = &monitors[0];
+    for (int i = 0; i < count; ++i) {
+      if (monitors[i].primary) chosen = &monitors[i];
+    }
+    state.desktop_x = chosen->x;
+    state.desktop_y = chosen->y;
+    width = chosen->width;
+    height = chosen->height;
+  }
+  if (monitors != nullptr) XRRFreeMonitors(monitors);
+  set_desktop_size(width, height);
+}
+
 void on_close() {
   state.gone = true;
   request_quit();
@@ -216,12 +241,13 @@ bool open_window(int& argc, char** argv) {
   Display* probe = XOpenDisplay(nullptr);
   if (probe == nullptr) return false;
   glutInit(&argc, argv);
+  find_desktop(probe);
   XCloseDisplay(probe);
   glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
   glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE);
-  set_desktop_size(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
   // Centred until the game places it; freeglut's default would put it off the edge without a window manager.
-  glutInitWindowPosition((desktop_w() - TEXT_WIDTH) / 2, (desktop_h() - TEXT_HEIGHT) / 2);
+  glutInitWindowPosition(state.desktop_x + (desktop_w() - TEXT_WIDTH) / 2,
+                         state.desktop_y + (desktop_h() - TEXT_HEIGHT) / 2);
   glutInitWindowSize(TEXT_WIDTH, TEXT_HEIGHT);
   glutCreateWindow("");
   if (glewInit() != GLEW_OK) return false;  // before any drawing
