@@ -172,6 +172,14 @@ class StartPromptTest : public ScreensTest {
       EXPECT_EQ(space_latch, steps[n].latch_after) << "step " << n;
     }
   }
+
+  // The score table's time runs out: the demonstration begins.
+  static void enter_demonstration() {
+    set_state(STATE_SCORE_TABLE);
+    game.state_timer = 481;
+    ASSERT_TRUE(harness::run_frames(1));
+    ASSERT_EQ(game.state, STATE_DEMO);
+  }
 };
 
 TEST_F(StartPromptTest, SpaceReleaseStartsAGame) {
@@ -213,6 +221,29 @@ TEST_F(StartPromptTest, SpaceHeldFromGameOverIsLatchedOnTheRanking) {
   EXPECT_EQ(game.state, STATE_GAME_OVER);
   EXPECT_EQ(space_latch, FALSE) << "no prompt on the game-over screen";
   run_script({{{KEY_SPACE}, STATE_RANKING, TRUE}, {{}, STATE_PLAYER_ONE, FALSE}});
+}
+
+// The new state is set before its entry actions run, so the demonstration's silence is over by the
+// time the start-game sound plays.
+TEST_F(StartPromptTest, AGameStartedFromTheDemonstrationIsHeard) {
+  enter_demonstration();
+  run_script({{{KEY_SPACE}, STATE_DEMO, TRUE}});
+  headless::clear_sound_log();
+  run_script({{{}, STATE_PLAYER_ONE, FALSE}});
+  std::vector<std::string> ops;
+  for (const headless::SoundOp& op : headless::sound_log()) ops.push_back(op.op + " " + headless::sound_path(op.handle));
+  const std::vector<std::string> expected = {"stop assets/fuel-warning.ogg", "stop assets/engine.ogg",
+                                             "play assets/start-game.ogg"};
+  EXPECT_EQ(ops, expected);
+}
+
+// The latch outlives the end of the demonstration: the release on the title starts the game.
+TEST_F(StartPromptTest, SpaceHeldAsTheDemonstrationEndsStartsAGameOnTheTitle) {
+  enter_demonstration();
+  run_script({{{KEY_SPACE}, STATE_DEMO, TRUE}});
+  player.state = 1;  // its ship is lost, and no explosion is left
+  explosion_count = 0;
+  run_script({{{KEY_SPACE}, STATE_TITLE, TRUE}, {{}, STATE_PLAYER_ONE, FALSE}});
 }
 
 TEST_F(StartPromptTest, NoPromptBeforeAGame) {

@@ -251,6 +251,20 @@ TEST_F(MainLoopTest, EscEndsAGameInPlayButNotDuringPlayerOne) {
   EXPECT_EQ(game.state, STATE_GAME_OVER);
 }
 
+// key_clear leaves a held key held: an ESC kept down through "GAME  OVER" ends the program on the
+// ranking's first frame, where the start prompt looks at it.
+TEST_F(MainLoopTest, EscHeldFromPlayThroughGameOverEndsTheProgramOnTheRanking) {
+  set_state(STATE_PLAYER_ONE);
+  set_state(STATE_PLAYING);
+  headless::hold_keys({KEY_ESC});
+  ASSERT_TRUE(harness::run_frames(1));
+  EXPECT_EQ(game.state, STATE_GAME_OVER);
+  ASSERT_TRUE(harness::run_frames(120));
+  EXPECT_EQ(game.state, STATE_GAME_OVER);
+  EXPECT_FALSE(harness::run_frames(1));
+  EXPECT_EQ(game.state, STATE_RANKING);
+}
+
 TEST_F(MainLoopTest, BaseStageEndsAtTheFirstEndPointOnlyWithTheBaseDestroyed) {
   const int length = 600;
   const int base_start = 450;
