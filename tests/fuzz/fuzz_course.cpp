@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <vector>
 
 #include "game/game_state/game_state.h"
 #include "game/screens/screens.h"
@@ -26,16 +25,14 @@ void play_every_stage() {
   const scripted_play::Pilot pilot{.drop_bombs = true};
   set_state(STATE_PLAYER_ONE);
   int64_t frame = 0;
-  std::vector<int> held;
+  scripted_play::KeyHolder keys;
   for (int stage = 0; stage < 6; ++stage) {
     game.stage = static_cast<int16_t>(stage);
     game.lives = 3;
     reset_level();
     set_state(STATE_PLAYING);
     for (int i = 0; i < FRAMES_PER_STAGE; ++i, ++frame) {
-      // Setting the held keys touches the whole key table, so only when they change.
-      const std::vector<int> keys = scripted_play::pilot_keys(pilot, frame);
-      if (keys != held) headless::hold_keys(held = keys);
+      keys.hold(scripted_play::pilot_keys(pilot, frame));
       update_game();
       if (frame % DRAW_EVERY == 0) draw_game();
     }

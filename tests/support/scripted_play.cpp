@@ -1,6 +1,7 @@
 #include "support/scripted_play.h"
 
 #include "game/game_state/game_state.h"
+#include "platform/headless/headless.h"
 #include "support/course_world.h"
 
 namespace scripted_play {
@@ -70,6 +71,12 @@ std::vector<int> pilot_keys(const Pilot& pilot, int64_t frame) {
   if (fire && held_on_alternate_frames(frame)) keys.push_back(KEY_FIRE);
   if (pilot.drop_bombs && held_on_alternate_frames(frame)) keys.push_back(KEY_BOMB);
   return keys;
+}
+
+void KeyHolder::hold(const std::vector<int>& keys) {
+  if (keys == held_) return;
+  held_ = keys;
+  headless::hold_keys(keys);
 }
 
 }  // namespace scripted_play

@@ -39,4 +39,14 @@ std::vector<int> pilot_keys(const Pilot& pilot, int64_t frame);
 // The ship's flying height over the scenario course, for a stage.
 int cruising_height(const Pilot& pilot, int stage);
 
+// Holds the keys of each frame on the headless runtime. Setting them touches the whole key table,
+// so it is done only when they change; start a new one after every reset of the runtime.
+class KeyHolder {
+ public:
+  void hold(const std::vector<int>& keys);
+
+ private:
+  std::vector<int> held_;
+};
+
 }  // namespace scripted_play

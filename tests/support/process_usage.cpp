@@ -1,0 +1,26 @@
+#include "support/process_usage.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace process_usage {
+
+long resident_kb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int open_files() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return -1;
+  while (readdir(dir) != nullptr) ++count;
+  closedir(dir);
+  return count - 3;  // ".", ".." and the listing's own descriptor
+}
+
+}  // namespace process_usage
