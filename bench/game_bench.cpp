@@ -7,8 +7,8 @@
 //   Game_StartUp    init_game and the first presented frame, without the half-second delay (the
 //                   headless delay does not sleep), beside Game_ReadAssetFiles, the reading of
 //                   the same files' bytes (goal: under 100 ms)
-//   Game_PeakMemory the peak resident memory of a process that has played a few games, beside the
-//                   process's resident memory before start-up (goal: under 64 MB)
+//   Game_PeakMemory the peak resident memory of the process once it has played a few games, beside
+//                   its resident memory before this benchmark's start-up (goal: under 64 MB)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -61,9 +61,7 @@ long peak_resident_kb() {
   return usage.ru_maxrss;
 }
 
-// One frame of the game with the pilot's keys.
-void pilot_frame(const scripted_play::Pilot& pilot, scripted_play::KeyHolder& keys, int64_t frame) {
-  keys.hold(scripted_play::pilot_keys(pilot, frame));
+void game_frame() {
   update_game();
   draw_game();
 }
@@ -76,8 +74,9 @@ void Game_PlayFrame(benchmark::State& state) {
   std::vector<double> play_ms;
   for (auto _ : state) {
     const bool playing = game.state == STATE_PLAYING;
+    keys.hold(scripted_play::pilot_keys(pilot, frame++));  // the test's keyboard, not the game's work
     const Clock::time_point start = Clock::now();
-    pilot_frame(pilot, keys, frame++);
+    game_frame();
     if (playing) play_ms.push_back(ms_since(start));
   }
   if (play_ms.empty()) return;
@@ -91,8 +90,7 @@ void Game_PlayFrame(benchmark::State& state) {
 void Game_StartUp(benchmark::State& state) {
   for (auto _ : state) {
     boot();
-    update_game();
-    draw_game();  // the first frame presented
+    game_frame();  // the first frame presented
     benchmark::DoNotOptimize(headless::frames_displayed());
   }
   state.counters["goal_ms"] = 100;
@@ -118,11 +116,14 @@ void Game_PeakMemory(benchmark::State& state) {
     boot();
     const scripted_play::Pilot pilot{.drop_bombs = true};
     scripted_play::KeyHolder keys;
-    for (int64_t frame = 0; frame < 20000; ++frame) pilot_frame(pilot, keys, frame);
+    for (int64_t frame = 0; frame < 20000; ++frame) {
+      keys.hold(scripted_play::pilot_keys(pilot, frame));
+      game_frame();
+    }
     headless::clear_sound_log();
   }
   state.counters["peak_MB"] = static_cast<double>(peak_resident_kb()) / 1024;
-  state.counters["before_startup_MB"] = static_cast<double>(before_kb) / 1024;
+  state.counters["resident_before_MB"] = static_cast<double>(before_kb) / 1024;
   state.counters["goal_MB"] = 64;
 }
 
