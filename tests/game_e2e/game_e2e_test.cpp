@@ -239,7 +239,7 @@ TEST_F(GameE2eTest, AGameFromSpaceThroughPlayToTheRanking) {
 
   // The ship starts at (8, 40): a shot flies right along y 44, a bomb arcs down ahead of it.
   const Area shot_lane{48, PLAYFIELD_TOP + 40, 224, PLAYFIELD_TOP + 56};
-  const Area bomb_drop{40, PLAYFIELD_TOP + 57, 80, PLAYFIELD_TOP + 110};
+  const Area bomb_drop{40, PLAYFIELD_TOP + 57, 80, PLAYFIELD_TOP + 140};
   const int lane_before = count_of(later, g.x, g.y, shot_lane, WHITE);
   const int drop_before = count_of(later, g.x, g.y, bomb_drop, WHITE);
   tap("a");

@@ -201,6 +201,7 @@ TEST_F(ScenarioTest, BaseDestroyedBeginsLoopTwo) {
   EXPECT_EQ(game.loop_count, 2);
   EXPECT_EQ(player.fuel_period, 19);
   EXPECT_EQ(player.fuel, 112);
+  EXPECT_EQ(player.fuel_timer, 20) << "the first unit of the new loop burns after the old period";
   EXPECT_EQ(game.level_pos, 7) << "the course is read again from its first record";
 }
 
