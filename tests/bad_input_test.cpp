@@ -264,6 +264,7 @@ TEST_F(BadInputTest, UnreadablePicturesAndSoundsShowTheLoadErrorScreen) {
   const std::string stars = read_bytes(asset("stars-2.png"));
   std::string bomb = read_bytes(asset("bomb.ogg"));
   bomb.replace(0, 64, std::string(64, 'x'));
+  const std::string engine = read_bytes(asset("engine.ogg"));
   struct Case {
     const char* file;
     std::string bytes;
@@ -273,6 +274,7 @@ TEST_F(BadInputTest, UnreadablePicturesAndSoundsShowTheLoadErrorScreen) {
       {sheet.c_str(), "not a picture", "./assets/sprite-sheet-medium-res-256.png"},
       {"stars-2.png", stars.substr(0, stars.size() / 2), "./assets/stars-2.png"},
       {"bomb.ogg", bomb, "bomb"},
+      {"engine.ogg", engine.substr(0, engine.size() / 2), "engine"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -306,10 +306,17 @@ TEST_F(GameE2eTest, TheStartGameSoundReachesTheWaveFile) {
 }
 
 // A picture or a sound that cannot be loaded: the text screen names it, and a key ends the program.
-class LoadErrorTest : public GameE2eTest, public testing::WithParamInterface<std::pair<std::string, std::string>> {};
+struct MissingFile {
+  std::string case_name;
+  std::string file;   // in the assets folder
+  std::string named;  // on the first row of the text screen
+};
+
+class LoadErrorTest : public GameE2eTest, public testing::WithParamInterface<MissingFile> {};
 
 TEST_P(LoadErrorTest, ShowsTheTextScreenAndEndsAfterAKey) {
-  const auto& [file, named] = GetParam();
+  const std::string& file = GetParam().file;
+  const std::string& named = GetParam().named;
   fs::remove(own_assets() / file);
   start();
   const unsigned long id = windows_.find(TITLE);
@@ -341,11 +348,10 @@ TEST_P(LoadErrorTest, ShowsTheTextScreenAndEndsAfterAKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     MissingFiles, LoadErrorTest,
-    testing::Values(std::pair<std::string, std::string>{"sprite-sheet-medium-res-256.png",
-                                                        "./assets/sprite-sheet-medium-res-256.png"},
-                    std::pair<std::string, std::string>{"stars-3.png", "./assets/stars-3.png"},
-                    std::pair<std::string, std::string>{"bomb.ogg", "bomb"}),
-    [](const auto& info) { return std::string(info.param.first == "bomb.ogg" ? "Sound" : info.index == 0 ? "SpriteSheet" : "StarLayer"); });
+    testing::Values(MissingFile{"SpriteSheet", "sprite-sheet-medium-res-256.png", "./assets/sprite-sheet-medium-res-256.png"},
+                    MissingFile{"StarLayer", "stars-3.png", "./assets/stars-3.png"},
+                    MissingFile{"Sound", "bomb.ogg", "bomb"}),
+    [](const testing::TestParamInfo<MissingFile>& info) { return info.param.case_name; });
 
 // A read-only scores.txt: the game's end cannot save the new entry, and each line's failure is
 // asked about in the error dialog; Yes goes on, and the file keeps what it held.
