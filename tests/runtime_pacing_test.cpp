@@ -82,6 +82,14 @@ TEST_F(PacingTest, LongerStallStartsANewSchedule) {
   EXPECT_EQ(frame(50), 1093);
 }
 
+TEST_F(PacingTest, ANewRateKeepsTheSlotTimeAndWaitsOneSlotOfTheNewLength) {
+  frame(60);
+  fake_now = 1005;
+  EXPECT_EQ(frame(10), 1100);  // slots of 100 ms from the slot time 1000, not a new first call
+  EXPECT_EQ(frame(10), 1200);
+  EXPECT_EQ(frame(50), 1220);
+}
+
 TEST_F(PacingTest, ResetStartsAgainLikeTheFirstCall) {
   frame(60);
   fake_now = 5000;

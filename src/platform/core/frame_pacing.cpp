@@ -21,16 +21,23 @@ FrameClock frame_clock{steady_now_ms, real_sleep_ms};
 bool started = false;
 // The schedule: slot n starts at base_ms + n x 1000 / rate, computed afresh each time so that
 // slots of a fractional length (16.67 ms at 60) never drift.
-int64_t base_ms = 0;
+double base_ms = 0;
 int64_t slots = 0;
 double slot_rate = 0;
 
-double slot_start(int64_t n) { return static_cast<double>(base_ms) + static_cast<double>(n) * 1000.0 / slot_rate; }
+double slot_start(int64_t n) { return base_ms + static_cast<double>(n) * 1000.0 / slot_rate; }
 double now() { return static_cast<double>(frame_clock.now_ms()); }
 
 void start_schedule(double rate) {
   started = true;
-  base_ms = frame_clock.now_ms();
+  base_ms = now();
+  slots = 0;
+  slot_rate = rate;
+}
+
+// Another rate keeps the slot time reached so far; only the length of the slots after it changes.
+void change_rate(double rate) {
+  base_ms = slot_start(slots);
   slots = 0;
   slot_rate = rate;
 }
@@ -52,10 +59,11 @@ void reset_frame_limiter() { started = false; }
 void limit_fps(double rate) {
   using namespace rt;
   if (!(rate > 0)) return;  // no rate, no pacing
-  if (!started || rate != slot_rate) {
+  if (!started) {
     start_schedule(rate);
     return;
   }
+  if (rate != slot_rate) change_rate(rate);
   // Wait for the end of the current slot, in sleeps of the whole milliseconds still missing.
   const double due = slot_start(slots + 1);
   double t = now();
