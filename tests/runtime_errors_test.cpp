@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/game_state/checked_array.h"
 #include "platform/core/runtime_core.h"
@@ -39,6 +41,27 @@ TEST_F(ErrorsTest, DialogShowsTheLineOfTheFailingStatement) {
   raise_error(62);
   EXPECT_EQ(shown_title, rt::error_title(62));
   EXPECT_EQ(shown_text, "Line: " + std::to_string(line) + " (in main module)\nInput past end of file\nContinue?");
+}
+
+// The line the last report named.
+unsigned shown_line() { return static_cast<unsigned>(std::stoul(shown_text.substr(shown_text.find(' ') + 1))); }
+
+TEST_F(ErrorsTest, ReportOfAFailedRuntimeOperationNamesTheLineThatCalledIt) {
+  rt::set_error_dialog(remember_report);
+  std::vector<std::pair<unsigned, unsigned>> lines;  // (the calling line, the line shown)
+  std::string text(4, ' ');
+  get_palette_color(256, 0); lines.push_back({__LINE__, shown_line()});
+  set_palette_color(-1, 0, 0); lines.push_back({__LINE__, shown_line()});
+  new_image(0, 5, 256); lines.push_back({__LINE__, shown_line()});
+  set_screen(-99); lines.push_back({__LINE__, shown_line()});
+  open_file_binary("/", 1); lines.push_back({__LINE__, shown_line()});
+  open_file_input("/no/such/file", 1); lines.push_back({__LINE__, shown_line()});
+  open_file_output("/no/such/folder/file", 1); lines.push_back({__LINE__, shown_line()});
+  file_length(9); lines.push_back({__LINE__, shown_line()});
+  get_string_from_file(9, text); lines.push_back({__LINE__, shown_line()});
+  input_number_from_file(9); lines.push_back({__LINE__, shown_line()});
+  print_to_file(9, " 1"); lines.push_back({__LINE__, shown_line()});
+  for (const auto& [called, shown] : lines) EXPECT_EQ(shown, called);
 }
 
 TEST_F(ErrorsTest, YesGoesOnAndNoEndsTheProgramWithCode1) {

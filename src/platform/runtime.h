@@ -4,18 +4,22 @@
 // Two runtimes implement it: the real one (a freeglut window on the main thread, OpenAL sound)
 // and the headless one that tests and tools use (frames kept in memory, keys held by a script).
 // Every call here is made from the game thread. Failures are given per call: a handle of -1 or
-// 0, a neutral value, or a runtime error (raise_error) shown in the error report.
+// 0, a neutral value, or a runtime error (raise_error) shown in the error report. An operation
+// that can raise one takes the caller's place as its last argument, filled in by default, so
+// that the report names the line of the game's statement that failed.
 #pragma once
 
 #include <cstdint>
 #include <source_location>
 #include <string>
 
+using Where = std::source_location;
+
 // ---- The game's entry point (the game provides it; the runtime starts it on the game thread) ----
 void run_game();  // never returns; the program ends through the runtime
 
 // ---- Images: 8-bit palette images named by negative handles; 0 names the screen image ----
-int32_t new_image(int width, int height, int bits);  // all pixels 0, default palette, no clear colour; size < 1: error 5, -1
+int32_t new_image(int width, int height, int bits, Where where = Where::current());  // all pixels 0, default palette, no clear colour; size < 1: error 5, -1
 int32_t load_image_file(const std::string& path, int bits);  // PNG mapped to the default palette; -1 when missing or undecodable
 int rgb(int r, int g, int b);  // index of the destination palette's nearest entry (sum of absolute differences)
 void set_clear_color(int index, int32_t handle);  // source pixels of this index are skipped by put_image
@@ -26,15 +30,15 @@ void put_image(int32_t src, int dx, int dy, int sx1, int sy1, int sx2, int sy2);
 void put_image_stretch(int32_t src, int32_t dest);  // whole source stretched over the whole of dest (nearest neighbour)
 void put_image_stretch(int32_t src, int32_t dest, int sx1, int sy1, int sx2, int sy2);  // source rectangle stretched over dest
 double point_pixel(double x, double y);  // index at the rounded point of the source image; -1 outside it
-uint32_t get_palette_color(int index, int32_t handle);  // 0xAARRGGBB with alpha 255; index outside 0-255: error 5, gives 0
-void set_palette_color(int index, uint32_t colour, int32_t handle);  // index outside 0-255: error 5, stores nothing
+uint32_t get_palette_color(int index, int32_t handle, Where where = Where::current());  // 0xAARRGGBB with alpha 255; index outside 0-255: error 5, gives 0
+void set_palette_color(int index, uint32_t colour, int32_t handle, Where where = Where::current());  // index outside 0-255: error 5, stores nothing
 void clear_screen();  // every pixel of the destination becomes index 0
 void draw_line(int x1, int y1, int x2, int y2, int colour);  // filled box between the corners (either order), clipped
 
 // ---- Screen and window ----
 int32_t desktop_width();  // primary display width in pixels
 int32_t desktop_height();  // primary display height in pixels
-void set_screen(int32_t handle);  // an image becomes the window's screen; 0 switches to the 80 x 25 text screen
+void set_screen(int32_t handle, Where where = Where::current());  // an image becomes the window's screen; 0 switches to the 80 x 25 text screen
 void display();  // hands the screen image and its palette to the window as the next frame
 void limit_fps(double rate);  // paces the calling loop to `rate` frames per second
 void delay(double seconds);  // waits; the window stays served
@@ -65,20 +69,20 @@ void sound_stop(int32_t handle);  // stops and rewinds
 // ---- Files, by number (1 up); failures raise runtime errors ----
 int free_file_number();  // lowest number not in use
 bool file_exists(const std::string& path);  // an existing file, not a folder
-void open_file_binary(const std::string& path, int number);  // read+write, else read, else write; creates a missing file; error 70
-void open_file_input(const std::string& path, int number);  // text reading; error 53 when missing, 70 when refused
-void open_file_output(const std::string& path, int number);  // text writing; error 70 when the file or folder refuses it
-int32_t file_length(int number);  // size in bytes; error 52 when not open
-void get_string_from_file(int number, std::string& text);  // fills text from the current position; error 52 when not open
-int16_t input_number_from_file(int number);  // next number (errors 62 at end, 6 out of range, 52 not open); 0 on error
-void print_to_file(int number, const std::string& text);  // writes text, a space and CR LF; error 52 when not open, else the write's (61 disk full)
-void close_file(int number);  // a number that is not open is passed over; output replaces its file only if every write succeeded
+void open_file_binary(const std::string& path, int number, Where where = Where::current());  // read+write, else read, else write; creates a missing file; error 70
+void open_file_input(const std::string& path, int number, Where where = Where::current());  // text reading; error 53 when missing, 70 when refused
+void open_file_output(const std::string& path, int number, Where where = Where::current());  // text writing; error 70 when the file or folder refuses it
+int32_t file_length(int number, Where where = Where::current());  // size in bytes; error 52 when not open
+void get_string_from_file(int number, std::string& text, Where where = Where::current());  // fills text from the current position; error 52 when not open
+int16_t input_number_from_file(int number, Where where = Where::current());  // next number (errors 62 at end, 6 out of range, 52 not open); 0 on error
+void print_to_file(int number, const std::string& text, Where where = Where::current());  // writes text, a space and CR LF; error 52 when not open, else the write's (61 disk full)
+void close_file(int number, Where where = Where::current());  // a number that is not open is passed over; output replaces its file only if every write succeeded
 
 // ---- Runtime errors ----
 // Raises runtime error `number`. With an error trap set the trap's handler runs instead of the
 // report; otherwise the report asks "Continue?": Yes returns (the caller gives the neutral result),
 // No ends the program.
-void raise_error(int number, std::source_location where = std::source_location::current());
+void raise_error(int number, Where where = Where::current());
 using ErrorTrap = void (*)(int number);
 void set_error_trap(ErrorTrap handler);  // while set, errors go to the handler and are not reported
 void clear_error_trap();

@@ -52,7 +52,7 @@ std::string error_text(int number, unsigned line) {
 
 }  // namespace rt
 
-void raise_error(int number, std::source_location where) {
+void raise_error(int number, Where where) {
   if (rt::trap != nullptr) {
     rt::trap(number);
     return;

@@ -104,27 +104,27 @@ bool read_all(int fd, std::string& out) {
 }
 
 // A number that can be opened: in range and not in use. Raises the error otherwise.
-bool number_free(int number) {
+bool number_free(int number, Where where) {
   if (number < 1 || number > MAX_FILE_NUMBER) {
-    raise_error(BAD_FILE_NUMBER);
+    raise_error(BAD_FILE_NUMBER, where);
     return false;
   }
   if (files.count(number) != 0) {
-    raise_error(FILE_ALREADY_OPEN);
+    raise_error(FILE_ALREADY_OPEN, where);
     return false;
   }
   return true;
 }
 
 // The open file of that number in that mode, or nullptr after raising error 52 (not open) or 54.
-OpenFile* file_in_mode(int number, std::initializer_list<Mode> modes) {
+OpenFile* file_in_mode(int number, std::initializer_list<Mode> modes, Where where) {
   const auto found = files.find(number);
   if (found == files.end()) {
-    raise_error(BAD_FILE_NUMBER);
+    raise_error(BAD_FILE_NUMBER, where);
     return nullptr;
   }
   if (std::find(modes.begin(), modes.end(), found->second.mode) == modes.end()) {
-    raise_error(BAD_FILE_MODE);
+    raise_error(BAD_FILE_MODE, where);
     return nullptr;
   }
   return &found->second;
@@ -205,38 +205,38 @@ bool file_exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void open_file_binary(const std::string& path, int number) {
-  if (!rt::number_free(number)) return;
+void open_file_binary(const std::string& path, int number, Where where) {
+  if (!rt::number_free(number, where)) return;
   // Read and write, creating a missing file; else read only; else write only.
   int fd = rt::open_regular(path, O_RDWR | O_CREAT);
   if (fd < 0) fd = rt::open_regular(path, O_RDONLY);
   if (fd < 0) fd = rt::open_regular(path, O_WRONLY);
   if (fd < 0) {
-    raise_error(rt::PERMISSION_DENIED);
+    raise_error(rt::PERMISSION_DENIED, where);
     return;
   }
   files[number] = rt::opened(rt::Mode::Binary, fd);
 }
 
-void open_file_input(const std::string& path, int number) {
-  if (!rt::number_free(number)) return;
+void open_file_input(const std::string& path, int number, Where where) {
+  if (!rt::number_free(number, where)) return;
   const int fd = rt::open_regular(path, O_RDONLY);
   if (fd < 0) {
-    raise_error(errno == ENOENT ? rt::FILE_NOT_FOUND : rt::PERMISSION_DENIED);
+    raise_error(errno == ENOENT ? rt::FILE_NOT_FOUND : rt::PERMISSION_DENIED, where);
     return;
   }
   OpenFile f = rt::opened(rt::Mode::Input, fd);
   if (!rt::read_all(fd, f.text)) {
     ::close(fd);
-    raise_error(rt::DEVICE_IO_ERROR);
+    raise_error(rt::DEVICE_IO_ERROR, where);
     return;
   }
   f.text.resize(std::min(f.text.size(), f.text.find(rt::END_OF_FILE_MARK)));  // the mark ends the file
   files[number] = std::move(f);
 }
 
-void open_file_output(const std::string& path, int number) {
-  if (!rt::number_free(number)) return;
+void open_file_output(const std::string& path, int number, Where where) {
+  if (!rt::number_free(number, where)) return;
   // The target must take writing (a read-only file or a folder does not), but it is not emptied:
   // the lines go to the temporary file first.
   struct stat target {};
@@ -246,13 +246,13 @@ void open_file_output(const std::string& path, int number) {
     fstat(probe, &target);
     ::close(probe);
   } else if (errno != ENOENT) {
-    raise_error(rt::PERMISSION_DENIED);
+    raise_error(rt::PERMISSION_DENIED, where);
     return;
   }
   const std::string temporary = path + ".tmp";
   const int fd = rt::open_regular(temporary, O_WRONLY | O_CREAT | O_TRUNC);
   if (fd < 0) {
-    raise_error(rt::PERMISSION_DENIED);
+    raise_error(rt::PERMISSION_DENIED, where);
     return;
   }
   struct stat made {};
@@ -265,15 +265,15 @@ void open_file_output(const std::string& path, int number) {
   files[number] = std::move(f);
 }
 
-int32_t file_length(int number) {
-  const OpenFile* f = rt::file_in_mode(number, rt::ANY_MODE);
+int32_t file_length(int number, Where where) {
+  const OpenFile* f = rt::file_in_mode(number, rt::ANY_MODE, where);
   struct stat st {};
   if (f == nullptr || fstat(f->fd, &st) != 0) return 0;
   return static_cast<int32_t>(st.st_size);
 }
 
-void get_string_from_file(int number, std::string& text) {
-  const OpenFile* f = rt::file_in_mode(number, {rt::Mode::Binary});
+void get_string_from_file(int number, std::string& text, Where where) {
+  const OpenFile* f = rt::file_in_mode(number, {rt::Mode::Binary}, where);
   if (f == nullptr) return;
   size_t done = 0;
   while (done < text.size()) {
@@ -284,34 +284,34 @@ void get_string_from_file(int number, std::string& text) {
   }
 }
 
-int16_t input_number_from_file(int number) {
-  OpenFile* f = rt::file_in_mode(number, {rt::Mode::Input});
+int16_t input_number_from_file(int number, Where where) {
+  OpenFile* f = rt::file_in_mode(number, {rt::Mode::Input}, where);
   if (f == nullptr) return 0;
   int16_t value = 0;
   switch (rt::read_number(f->text, f->read_pos, value)) {
     case rt::NumberRead::Read:
       return value;
     case rt::NumberRead::EndOfFile:
-      raise_error(rt::INPUT_PAST_END);
+      raise_error(rt::INPUT_PAST_END, where);
       return 0;
     case rt::NumberRead::OutOfRange:
-      raise_error(rt::OVERFLOW_ERROR);
+      raise_error(rt::OVERFLOW_ERROR, where);
       return 0;
   }
   return 0;
 }
 
-void print_to_file(int number, const std::string& text) {
-  OpenFile* f = rt::file_in_mode(number, {rt::Mode::Output});
+void print_to_file(int number, const std::string& text, Where where) {
+  OpenFile* f = rt::file_in_mode(number, {rt::Mode::Output}, where);
   if (f == nullptr) return;
   const int err = rt::write_all(f->fd, text + " \r\n");
   if (err != 0) {
     f->write_failed = true;
-    raise_error(rt::write_error(err));
+    raise_error(rt::write_error(err), where);
   }
 }
 
-void close_file(int number) {
+void close_file(int number, Where where) {
   const auto found = files.find(number);
   if (found == files.end()) return;
   OpenFile f = std::move(found->second);
@@ -322,5 +322,5 @@ void close_file(int number) {
   }
   const bool already_reported = f.write_failed;
   const int err = rt::finish_output(f);
-  if (err != 0 && !already_reported) raise_error(rt::write_error(err));
+  if (err != 0 && !already_reported) raise_error(rt::write_error(err), where);
 }

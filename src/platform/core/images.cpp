@@ -103,9 +103,9 @@ void fill_box(Image& image, long x1, long y1, long x2, long y2, uint8_t index) {
   }
 }
 
-bool valid_index(int index) {
+bool valid_index(int index, Where where) {
   if (index >= 0 && index <= 255) return true;
-  raise_error(5);
+  raise_error(5, where);
   return false;
 }
 
@@ -157,9 +157,9 @@ void image_to_rgba(const Image& image, uint8_t* out) {
 using rt::Image;
 using rt::image_of;
 
-int32_t new_image(int width, int height, int /*bits: always 8*/) {
+int32_t new_image(int width, int height, int /*bits: always 8*/, Where where) {
   if (width <= 0 || height <= 0) {
-    raise_error(5);
+    raise_error(5, where);
     return -1;
   }
   return rt::add_image(rt::blank_image(width, height));
@@ -227,14 +227,14 @@ double point_pixel(double x, double y) {
   return s->pixels[static_cast<size_t>(py) * s->width + static_cast<size_t>(px)];
 }
 
-uint32_t get_palette_color(int index, int32_t handle) {
-  if (!rt::valid_index(index)) return 0;
+uint32_t get_palette_color(int index, int32_t handle, Where where) {
+  if (!rt::valid_index(index, where)) return 0;
   const Image* image = image_of(handle);
   return image != nullptr ? image->palette[index] | 0xFF000000u : 0;
 }
 
-void set_palette_color(int index, uint32_t colour, int32_t handle) {
-  if (!rt::valid_index(index)) return;
+void set_palette_color(int index, uint32_t colour, int32_t handle, Where where) {
+  if (!rt::valid_index(index, where)) return;
   if (Image* image = image_of(handle)) image->palette[index] = colour;
 }
 

@@ -121,7 +121,7 @@ using headless::state;
 int32_t desktop_width() { return state.desktop_width; }
 int32_t desktop_height() { return state.desktop_height; }
 
-void set_screen(int32_t handle) {
+void set_screen(int32_t handle, Where where) {
   if (handle == 0) {
     rt::set_screen_image(0);
     rt::text_screen_clear();
@@ -129,7 +129,7 @@ void set_screen(int32_t handle) {
     return;
   }
   if (rt::image_of(handle) == nullptr) {
-    raise_error(5);
+    raise_error(5, where);
     return;
   }
   rt::set_screen_image(handle);

@@ -23,7 +23,7 @@ void show_screen_until_first_frame() {
 int32_t desktop_width() { return win::desktop_w(); }
 int32_t desktop_height() { return win::desktop_h(); }
 
-void set_screen(int32_t handle) {
+void set_screen(int32_t handle, Where where) {
   if (handle == 0) {
     rt::set_screen_image(0);
     rt::text_screen_clear();
@@ -31,7 +31,7 @@ void set_screen(int32_t handle) {
     return;
   }
   if (rt::image_of(handle) == nullptr) {
-    raise_error(5);  // not an image: the screen stays as it is
+    raise_error(5, where);  // not an image: the screen stays as it is
     return;
   }
   rt::set_screen_image(handle);
