@@ -311,6 +311,17 @@ TEST_P(DialogAnswer, ZenityAnswersTheErrorReport) {
   }
 }
 
+TEST_F(Probe, ClosingTheWindowDuringTheErrorReportEndsTheProgramAndTakesTheReportAlong) {
+  start("dialog");
+  ASSERT_TRUE(child_->wait_for("asking"));
+  const std::string report = "Unhandled Error #5 - window_probe";
+  ASSERT_NE(windows_.find(report), 0u);
+  windows_.close(windows_.find("probe dialog"));
+  EXPECT_EQ(child_->exit_code(), 0);
+  std::this_thread::sleep_for(milliseconds(500));
+  EXPECT_EQ(windows_.find(report, milliseconds(0)), 0u);  // no question left behind for nobody
+}
+
 TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) {
   Scratch scratch;  // a search path holding xmessage alone
   fs::create_symlink("/usr/bin/xmessage", scratch.dir / "xmessage");

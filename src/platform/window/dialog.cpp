@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,22 +25,51 @@ constexpr int COULD_NOT_ASK = -1;
 constexpr int YES_STATUS = 0;
 constexpr int NO_STATUS = 1;
 
-// Runs a program and waits for it; its exit status, or COULD_NOT_ASK when it did not run to an end.
-int run_and_wait(const std::vector<std::string>& args) {
+// The dialog program on the screen (0 for none), and whether the program is ending: a program
+// that ends takes its question along, and asks no new one meanwhile. Both under one mutex, so that
+// a dialog is either never started or known to close_dialog.
+std::mutex dialog_mutex;
+pid_t asking = 0;
+bool ending = false;
+
+// Starts a dialog program; 0 when it could not start or the program is ending.
+pid_t start_dialog(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);  // toolkit chatter
+  std::lock_guard lock(dialog_mutex);
   pid_t child = 0;
-  const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  if (ending || posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = 0;
   posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) return COULD_NOT_ASK;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return COULD_NOT_ASK;
+  asking = child;
+  return child;
+}
+
+// Waits for the dialog to end and reaps it; false when waiting failed. It is forgotten as the
+// asking dialog before it is reaped, so close_dialog never signals a process id given out again.
+bool wait_for_dialog(pid_t child, int& status) {
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return false;
   }
+  {
+    std::lock_guard lock(dialog_mutex);
+    asking = 0;
+  }
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Runs a dialog program and waits for it; its exit status, or COULD_NOT_ASK when it did not run to an end.
+int run_and_wait(const std::vector<std::string>& args) {
+  const pid_t child = start_dialog(args);
+  int status = 0;
+  if (child == 0 || !wait_for_dialog(child, status)) return COULD_NOT_ASK;
   return WIFEXITED(status) ? WEXITSTATUS(status) : COULD_NOT_ASK;
 }
 
@@ -72,6 +103,12 @@ int ask_terminal(const std::string& title, const std::string& text) {
 }  // namespace
 
 namespace win {
+
+void close_dialog() {
+  std::lock_guard lock(dialog_mutex);
+  ending = true;
+  if (asking != 0) kill(asking, SIGTERM);
+}
 
 bool ask_yes_no(const std::string& title, const std::string& text) {
   for (auto ask : {ask_zenity, ask_xmessage, ask_terminal}) {

@@ -44,6 +44,7 @@ void end_now(int code) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));  // the other thread is ending it
   }
   close_audio();
+  close_dialog();
   std::fflush(stdout);  // not every stream: a thread reading standard input holds its lock
   std::fflush(stderr);
   std::_Exit(code);  // no static destructors: the other thread may still be using what they free

@@ -56,7 +56,8 @@ Requests take_requests();
 // runtime call; the window thread ends it itself if the game thread does not come by soon.
 void request_quit();
 bool quit_requested();
-// Ends the process at once from any thread: sound stopped, the window closes with the process.
+// Ends the process at once from any thread: sound stopped, an open error report closed, the window
+// closes with the process.
 [[noreturn]] void end_now(int code);
 // Game thread: ends the program (exit code 0) when a quit was requested.
 void end_if_quit_requested();
@@ -109,6 +110,8 @@ void close_audio();
 
 // ---- The error report's Yes/No dialog ----
 bool ask_yes_no(const std::string& title, const std::string& text);
+// Closes the dialog that is asking, if any (the program is ending): from any thread.
+void close_dialog();
 
 // ---- Text screen: draws the rows of characters into 640 x 400 pixels (0xAARRGGBB) ----
 constexpr int TEXT_WIDTH = 640;
