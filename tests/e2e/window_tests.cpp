@@ -228,6 +228,14 @@ TEST_F(Probe, TextScreenShowsItsRowsAndEndProgramWaitsForARealKey) {
   EXPECT_EQ(child_->exit_code(), 0);
 }
 
+TEST_F(Probe, PauseIsAKeyThatEndsTheWaitLikeAnyOther) {
+  start("text");
+  ASSERT_TRUE(child_->wait_for("ready"));
+  ASSERT_NE(window("probe text"), 0u);
+  xdo({"key", "Pause"});
+  EXPECT_EQ(child_->exit_code(), 0);
+}
+
 TEST_F(Probe, ClosingTheWindowEndsTheWaitForAKeyAtOnce) {
   start("text");
   ASSERT_TRUE(child_->wait_for("ready"));

@@ -88,8 +88,10 @@ void end_program() {
   rt::close_all_files();
   rt::text_screen_put(rt::TEXT_ROWS, 1, "Press any key to continue");
   key_clear();
+  win::set_paused(false);  // a Pause pressed before is a key typed before
   for (;;) {
     win::sleep_serving(END_WAIT_STEP_MS);  // a closed window ends the program in here
-    if (rt::take_typed_key()) rt::end_process(0);
+    // Pause holds no game here: it is a key typed like any other.
+    if (rt::take_typed_key() || win::paused()) rt::end_process(0);
   }
 }
