@@ -65,6 +65,16 @@ int count_of(const Picture& p, int left, int top, const Area& a, const Rgb& c) {
   return found == counts.end() ? 0 : found->second;
 }
 
+// Pixels of an area in neutral greys, neither dark nor white.
+int count_greys(const Picture& p, int left, int top, const Area& a) {
+  int n = 0;
+  for (const auto& [colour, count] : colour_counts(p, left, top, a)) {
+    const int r = colour >> 16, g = (colour >> 8) & 255, b = colour & 255;
+    if (r == g && g == b && r >= 0x40 && r <= 0xC0) n += count;
+  }
+  return n;
+}
+
 // The screens of a game drawn on the headless runtime at the same desktop size.
 struct References {
   Picture title, player_one, game_over, ranking;
@@ -229,7 +239,7 @@ TEST_F(GameE2eTest, AGameFromSpaceThroughPlayToTheRanking) {
   wait(2.6);  // "PLAYER ONE" lasts 2.5 seconds, then play
   const Area terrain{0, PLAYFIELD_TOP + 150, 224, PLAYFIELD_TOP + 200};
   const Picture before = shot();
-  wait(0.5);
+  wait(0.3);
   const Picture later = shot();
   int changed = 0;
   for (int y = g.y + screen_y(terrain.y0); y < g.y + screen_y(terrain.y1); ++y) {
@@ -237,38 +247,45 @@ TEST_F(GameE2eTest, AGameFromSpaceThroughPlayToTheRanking) {
   }
   EXPECT_GT(changed, 500) << "the terrain scrolls";
 
-  // The ship starts at (8, 40): a shot flies right along y 44, a bomb arcs down ahead of it.
-  const Area shot_lane{48, PLAYFIELD_TOP + 40, 224, PLAYFIELD_TOP + 56};
-  const Area bomb_drop{40, PLAYFIELD_TOP + 57, 80, PLAYFIELD_TOP + 140};
-  const int lane_before = count_of(later, g.x, g.y, shot_lane, WHITE);
-  const int drop_before = count_of(later, g.x, g.y, bomb_drop, WHITE);
-  tap("a");
-  EXPECT_GE(count_of(shot(), g.x, g.y, shot_lane, WHITE), lane_before + 4) << "a laser shot leaves the ship";
-  tap("z");
-  wait(0.7);
-  EXPECT_GE(count_of(shot(), g.x, g.y, bomb_drop, WHITE), drop_before + 4) << "a bomb leaves the ship";
-
-  // The ship's red stripe marks where it is.
-  const Area left_side{0, PLAYFIELD_TOP, 112, PLAYFIELD_TOP + 150};
-  const auto ship_centre = [&](const Picture& p) {
+  // The ship is found by its red stripe, near where it was last seen; it starts at (8, 40).
+  const auto ship_stripe = [&](const Picture& p, const Area& around) {
     double sx = 0, sy = 0;
     int n = 0;
-    for (int y = g.y + screen_y(left_side.y0); y < g.y + screen_y(left_side.y1); ++y) {
-      for (int x = g.x; x < g.x + screen_x(left_side.x1); ++x) {
+    for (int y = g.y + screen_y(around.y0); y < g.y + screen_y(around.y1); ++y) {
+      for (int x = g.x + screen_x(around.x0); x < g.x + screen_x(around.x1); ++x) {
         const Rgb c = p.at(x, y);
         if (c.r > 200 && c.g < 60 && c.b < 60) sx += x, sy += y, ++n;
       }
     }
-    return n == 0 ? std::pair<double, double>{-1, -1} : std::pair<double, double>{sx / n, sy / n};
+    // Back to field pixels.
+    return n == 0 ? Area{-1, -1, -1, -1}
+                  : Area{(sx / n - g.x) * CANVAS_W / (2.0 * GAME_W), (sy / n - g.y) * CANVAS_H / (2.0 * GAME_H), 0, 0};
   };
-  const auto start_position = ship_centre(shot());
-  ASSERT_GE(start_position.first, 0) << "the ship is on the screen";
-  tap("Down", 0.5);
-  const auto lower = ship_centre(shot());
-  EXPECT_GT(lower.second, start_position.second + screen_y(10)) << "Down moves the ship down";
-  tap("Right", 0.5);
-  const auto righter = ship_centre(shot());
-  EXPECT_GT(righter.first, lower.first + screen_x(10)) << "Right moves the ship right";
+  const auto near = [](const Area& at) { return Area{std::max(0.0, at.x0 - 24), at.y0 - 48, at.x0 + 64, at.y0 + 48}; };
+  const Area at = ship_stripe(later, {0, PLAYFIELD_TOP + 30, 64, PLAYFIELD_TOP + 70});
+  ASSERT_GE(at.x0, 0) << "the ship is on the screen";
+
+  // A shot flies right from the ship's nose along a narrow white line a little above the stripe; a
+  // bomb, grey, arcs down ahead of it. The stars twinkle through white, but none is grey.
+  const Area shot_lane{at.x0 + 24, at.y0 - 8, 224, at.y0 - 1};
+  const Area bomb_drop{at.x0 + 12, at.y0 + 10, at.x0 + 64, at.y0 + 90};  // below the ship
+  const int lane_before = count_of(later, g.x, g.y, shot_lane, WHITE);
+  const int drop_before = count_greys(later, g.x, g.y, bomb_drop);
+  tap("a");
+  EXPECT_GE(count_of(shot(), g.x, g.y, shot_lane, WHITE), lane_before + 4) << "a laser shot leaves the ship";
+  tap("z");
+  wait(0.6);
+  EXPECT_GE(count_greys(shot(), g.x, g.y, bomb_drop), drop_before + 40) << "a bomb leaves the ship";
+
+  // Up and right, away from the ground.
+  tap("Up", 0.4);
+  const Area higher = ship_stripe(shot(), near(at));
+  ASSERT_GE(higher.x0, 0) << "the ship is on the screen";
+  EXPECT_LT(higher.y0, at.y0 - 10) << "Up moves the ship up";
+  tap("Right", 0.4);
+  const Area righter = ship_stripe(shot(), near(higher));
+  ASSERT_GE(righter.x0, 0) << "the ship is on the screen";
+  EXPECT_GT(righter.x0, higher.x0 + 10) << "Right moves the ship right";
 
   tap("Escape");
   wait(0.5);
