@@ -19,7 +19,11 @@ namespace {
 constexpr int FRAMES_PER_STAGE = 500;
 constexpr int DRAW_EVERY = 16;
 
-harness::GameFolder* folder = nullptr;
+// Removed again when the fuzzer exits.
+harness::GameFolder& folder() {
+  static harness::GameFolder instance{std::filesystem::path()};
+  return instance;
+}
 
 void play_every_stage() {
   const scripted_play::Pilot pilot{.drop_bombs = true};
@@ -44,13 +48,12 @@ void play_every_stage() {
 // Runs from the build folder: a folder of our own with a copy of the generated assets.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   harness::GameFolder::generated_assets();
-  folder = new harness::GameFolder(std::filesystem::path());
-  folder->copy_assets_without({"game-data.bin"});
+  folder().copy_assets_without({"game-data.bin"});
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::ofstream(folder->path() / "assets" / "game-data.bin", std::ios::binary)
+  std::ofstream(folder().path() / "assets" / "game-data.bin", std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   headless::reset();  // every report is answered Yes, so nothing may end the program
   headless::set_desktop(1, 1);

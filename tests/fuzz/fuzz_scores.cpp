@@ -11,8 +11,6 @@
 
 namespace {
 
-harness::GameFolder* folder = nullptr;
-
 void read_scores(int16_t (&into)[10]) {
   load_scores();
   for (int i = 0; i < 10; ++i) into[i] = high_scores[i];
@@ -20,8 +18,9 @@ void read_scores(int16_t (&into)[10]) {
 
 }  // namespace
 
+// A folder of our own for scores.txt, removed again when the fuzzer exits.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = new harness::GameFolder(std::filesystem::path());
+  static harness::GameFolder folder{std::filesystem::path()};
   return 0;
 }
 
