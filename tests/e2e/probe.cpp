@@ -4,6 +4,7 @@
 //
 //   frame   draws four coloured quarters; "start" begins handing frames over, "recolour" changes a
 //           palette entry without handing a frame over, "show" hands frames over again
+//   resize  sets a second, smaller screen image and centres the window for it
 //   keys    reports the current folder, then "down CODE" / "up CODE" whenever a watched key code changes
 //   text    writes rows on the text screen, then end_program
 //   sound   opens TVX_TONE and runs a fixed play/loop/stop schedule
@@ -104,6 +105,22 @@ void frame_scenario(Commands& commands) {
   }
 }
 
+// A second screen image of another size, centred before any frame of it is handed over.
+void resize_scenario() {
+  open_game_screen();
+  display();
+  delay(0.1);  // the window shows the first screen's frame
+  set_screen(new_image(401, 301, 256));
+  screen_move_centre();
+  delay(0.1);  // and is placed before any frame of the second screen arrives
+  title("probe resize");
+  report("ready");
+  for (;;) {
+    display();
+    limit_fps(60);
+  }
+}
+
 void keys_scenario() {
   open_game_screen();
   title("probe keys");
@@ -187,6 +204,7 @@ void run_game() {
   static Commands commands;
   const std::string scenario = std::getenv("TVX_PROBE") != nullptr ? std::getenv("TVX_PROBE") : "";
   if (scenario == "frame") frame_scenario(commands);
+  if (scenario == "resize") resize_scenario();
   if (scenario == "keys") keys_scenario();
   if (scenario == "text") text_scenario();
   if (scenario == "sound") sound_scenario();

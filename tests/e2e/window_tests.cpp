@@ -45,6 +45,15 @@ class Probe : public ::testing::Test {
     return id;
   }
 
+  // The probe's window once it has taken this size and settled, and where its client area lies.
+  std::pair<unsigned long, Geometry> settled_window(const std::string& title, int width, int height) {
+    const unsigned long id = window(title);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(windows_.wait_for_size(id, width, height));
+    std::this_thread::sleep_for(milliseconds(300));
+    return {id, windows_.geometry(id)};
+  }
+
   // Runs xdotool with these arguments (keys go to the focused window through XTEST).
   void xdo(std::vector<std::string> args) {
     args.insert(args.begin(), "xdotool");
@@ -81,11 +90,7 @@ void expect_quarters(const Picture& picture, int x, int y, int w, int h, const R
 TEST_F(Probe, WindowShowsTheScreenImageCentredAtItsSizeAndPaletteChangesWaitForTheNextFrame) {
   start("frame");
   ASSERT_TRUE(child_->wait_for("drawn 709 810"));
-  const unsigned long id = window("probe frame");
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(windows_.wait_for_size(id, GAME_W, GAME_H));
-  std::this_thread::sleep_for(milliseconds(300));
-  const Geometry g = windows_.geometry(id);
+  const auto [id, g] = settled_window("probe frame", GAME_W, GAME_H);
   EXPECT_EQ(g.x, (DESKTOP_W - GAME_W) / 2);
   EXPECT_EQ(g.y, (DESKTOP_H - GAME_H) / 2);
   EXPECT_EQ(windows_.icon_sizes(id), (std::vector<int>{128, 32}));
@@ -110,6 +115,14 @@ TEST_F(Probe, WindowShowsTheScreenImageCentredAtItsSizeAndPaletteChangesWaitForT
 
   windows_.close(id);
   EXPECT_EQ(child_->exit_code(), 0);
+}
+
+TEST_F(Probe, CentringFollowsTheScreenSetLastWithTruncatedHalves) {
+  start("resize");
+  ASSERT_TRUE(child_->wait_for("ready"));
+  const Geometry g = settled_window("probe resize", 401, 301).second;
+  EXPECT_EQ(g.x, 759);  // (1920 - 401) / 2
+  EXPECT_EQ(g.y, 389);  // (1080 - 301) / 2
 }
 
 TEST_F(Probe, AltEnterTogglesAspectKeepingFullScreenWithBlackBars) {
@@ -206,11 +219,7 @@ std::vector<int> lit_per_row(const Picture& picture, int x, int y, int max_colum
 TEST_F(Probe, TextScreenShowsItsRowsAndEndProgramWaitsForARealKey) {
   start("text");
   ASSERT_TRUE(child_->wait_for("ready"));
-  const unsigned long id = window("probe text");
-  ASSERT_NE(id, 0u);
-  ASSERT_TRUE(windows_.wait_for_size(id, 640, 400));
-  std::this_thread::sleep_for(milliseconds(300));
-  const Geometry g = windows_.geometry(id);
+  const Geometry g = settled_window("probe text", 640, 400).second;
   const Picture picture = shot();
   const std::vector<int> all = lit_per_row(picture, g.x, g.y, 80);
   const std::vector<int> first_columns = lit_per_row(picture, g.x, g.y, 35);

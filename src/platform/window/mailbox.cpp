@@ -42,9 +42,11 @@ void post_title(const std::string& text) {
   requests.title = text;
 }
 
-void post_centre() {
+void post_centre(int width, int height) {
   std::lock_guard lock(mailbox_mutex);
   requests.centre = true;
+  requests.centre_width = width;
+  requests.centre_height = height;
 }
 
 void post_icon() {

@@ -57,7 +57,13 @@ void delay(double seconds) {
   win::sleep_serving(static_cast<int>(std::lround(std::min(seconds, 86400.0) * 1000.0)));
 }
 
-void screen_move_centre() { win::post_centre(); }
+// Centred for the screen set last, whose size the window takes even before a frame of it is shown.
+// Without a screen image the text screen shows, or the window as it opened, at the text size.
+void screen_move_centre() {
+  const rt::Image* screen = rt::image_of(0);
+  win::post_centre(screen != nullptr ? screen->width : win::TEXT_WIDTH,
+                   screen != nullptr ? screen->height : win::TEXT_HEIGHT);
+}
 
 void allow_fullscreen(bool square_pixels, bool smooth) { win::post_fullscreen_mode(square_pixels, smooth); }
 

@@ -131,10 +131,9 @@ void set_icon() {
                   reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
 }
 
-void centre() {
+void centre(int width, int height) {
   if (state.fullscreen) return;
-  glutPositionWindow(state.desktop_x + (desktop_w() - state.image_width) / 2,
-                     state.desktop_y + (desktop_h() - state.image_height) / 2);
+  glutPositionWindow(state.desktop_x + (desktop_w() - width) / 2, state.desktop_y + (desktop_h() - height) / 2);
 }
 
 bool window_manager_running() {
@@ -180,7 +179,7 @@ void apply_requests() {
   state.mode = requests;
   if (requests.has_title) glutSetWindowTitle(requests.title.c_str());
   if (requests.icon) set_icon();
-  if (requests.centre) centre();
+  if (requests.centre) centre(requests.centre_width, requests.centre_height);
   if (take_key_actions().toggle_fullscreen) toggle_fullscreen();
 }
 

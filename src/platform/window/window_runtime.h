@@ -32,6 +32,8 @@ struct Requests {
   bool has_title = false;
   std::string title;
   bool centre = false;
+  int centre_width = 0;   // the size the window is centred for: the screen's as the game set it
+  int centre_height = 0;
   bool icon = false;
   bool fullscreen_allowed = false;
   bool smooth = false;
@@ -41,7 +43,7 @@ struct Requests {
 // Game thread: copies the image into the mailbox as the newest frame.
 void post_frame(const rt::Image& image);
 void post_title(const std::string& text);
-void post_centre();
+void post_centre(int width, int height);
 void post_icon();
 void post_fullscreen_mode(bool square_pixels, bool smooth);
 
