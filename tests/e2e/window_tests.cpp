@@ -45,6 +45,20 @@ class Probe : public ::testing::Test {
     return id;
   }
 
+  // Answers the dialog of that title with a key, pressing again until it has closed: a dialog
+  // only takes keys once it is drawn, which a loaded machine may delay.
+  bool answer_dialog(const std::string& title, const std::string& key) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      const unsigned long id = window(title);
+      if (id == 0) return attempt > 0;
+      std::this_thread::sleep_for(milliseconds(300));
+      xdo({"key", key});
+      std::this_thread::sleep_for(milliseconds(200));
+      if (windows_.find(title, milliseconds(0)) == 0) return true;
+    }
+    return false;
+  }
+
   // The probe's window once it has taken this size and settled, and where its client area lies.
   std::pair<unsigned long, Geometry> settled_window(const std::string& title, int width, int height) {
     const unsigned long id = window(title);
@@ -317,9 +331,7 @@ TEST_P(DialogAnswer, ZenityAnswersTheErrorReport) {
   const auto& [key, yes] = GetParam();
   start("dialog");
   ASSERT_TRUE(child_->wait_for("asking"));
-  ASSERT_NE(window("Unhandled Error #5 - window_probe"), 0u);
-  std::this_thread::sleep_for(milliseconds(300));  // the dialog takes keys once it is drawn
-  xdo({"key", key});
+  ASSERT_TRUE(answer_dialog("Unhandled Error #5 - window_probe", key));
   if (yes) {
     EXPECT_TRUE(child_->wait_for("continued"));
     EXPECT_EQ(child_->exit_code(), 0);
@@ -344,9 +356,7 @@ TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) 
   fs::create_symlink("/usr/bin/xmessage", scratch.dir / "xmessage");
   start("dialog", {{"PATH", scratch.dir.string()}});
   ASSERT_TRUE(child_->wait_for("asking"));
-  ASSERT_NE(window("Unhandled Error #5 - window_probe"), 0u);
-  std::this_thread::sleep_for(milliseconds(300));
-  xdo({"key", "Return"});  // the default button, Yes
+  ASSERT_TRUE(answer_dialog("Unhandled Error #5 - window_probe", "Return"));  // the default button, Yes
   EXPECT_TRUE(child_->wait_for("continued"));
   EXPECT_EQ(child_->exit_code(), 0);
 
