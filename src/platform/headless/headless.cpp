@@ -21,6 +21,7 @@ struct State {
   int desktop_height = DEFAULT_DESKTOP_HEIGHT;
   double time_of_day = 0;
   bool audio = true;
+  std::vector<int> held_keys;  // what the script holds, so that only those need releasing
   std::function<bool(int)> answer = [](int) { return true; };
   std::vector<int> errors;
   int64_t frames = 0;
@@ -82,8 +83,9 @@ void set_time_of_day(double seconds) { state.time_of_day = seconds; }
 void set_audio_available(bool available) { state.audio = available; }
 
 void hold_keys(const std::vector<int>& codes) {
-  rt::key_release_all();
+  for (int code : state.held_keys) rt::key_set(code, false);
   for (int code : codes) rt::key_set(code, true);
+  state.held_keys = codes;
 }
 
 void answer_errors(bool yes) {
