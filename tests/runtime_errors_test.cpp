@@ -112,4 +112,16 @@ TEST_F(ErrorsTest, BadIndexRaises9AndUsesElement0) {
   EXPECT_EQ(headless::error_log(), (std::vector<int>{9, 9, 9, 9}));
 }
 
+TEST_F(ErrorsTest, BadIndexReportNamesTheLineOfTheAccess) {
+  rt::set_error_dialog(remember_report);
+  CheckedArray<int16_t, 3> a;
+  CheckedArray2<int16_t, 7, 3> b;
+  std::vector<std::pair<unsigned, unsigned>> lines;  // (the accessing line, the line shown)
+  a[4] = 1; lines.push_back({__LINE__, shown_line()});
+  const int16_t index = -1;
+  EXPECT_EQ(a[index], 1); lines.push_back({__LINE__, shown_line()});
+  b(8, 0) = 2; lines.push_back({__LINE__, shown_line()});
+  for (const auto& [accessed, shown] : lines) EXPECT_EQ(shown, accessed);
+}
+
 }  // namespace

@@ -4,22 +4,30 @@
 
 #include "platform/runtime.h"
 
+// An index that remembers where in the game it was written, so that the error report names the
+// game's own line rather than this header's.
+struct Subscript {
+  int value;
+  Where where;
+  Subscript(int index, Where at = Where::current()) : value(index), where(at) {}  // implicit: a[i]
+};
+
 template <typename T, int UPPER>
 struct CheckedArray {
   T items[UPPER + 1] = {};
 
   static constexpr int upper() { return UPPER; }
 
-  T& operator[](int i) { return items[check(i)]; }
-  const T& operator[](int i) const { return items[check(i)]; }
+  T& operator[](Subscript i) { return items[check(i)]; }
+  const T& operator[](Subscript i) const { return items[check(i)]; }
 
  private:
-  static int check(int i) {
-    if (i < 0 || i > UPPER) {
-      raise_error(9);
+  static int check(Subscript i) {
+    if (i.value < 0 || i.value > UPPER) {
+      raise_error(9, i.where);
       return 0;
     }
-    return i;
+    return i.value;
   }
 };
 
@@ -28,6 +36,6 @@ template <typename T, int UPPER1, int UPPER2>
 struct CheckedArray2 {
   CheckedArray<CheckedArray<T, UPPER2>, UPPER1> rows;
 
-  T& operator()(int i, int j) { return rows[i][j]; }
-  const T& operator()(int i, int j) const { return rows[i][j]; }
+  T& operator()(int i, int j, Where where = Where::current()) { return rows[{i, where}][{j, where}]; }
+  const T& operator()(int i, int j, Where where = Where::current()) const { return rows[{i, where}][{j, where}]; }
 };
