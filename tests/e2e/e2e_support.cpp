@@ -8,7 +8,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +19,8 @@
 
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+
+#include "assetgen/ogg_vorbis.h"
 
 extern char** environ;
 
@@ -296,53 +297,13 @@ std::vector<int> Windows::icon_sizes(unsigned long window) {
 
 void write_tone(const std::string& path, double seconds, double frequency) {
   constexpr int RATE = 44100;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 1, RATE, 0.4f) != 0) throw std::runtime_error("vorbis encoder");
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
-  std::ofstream out(path, std::ios::binary);
-  ogg_page page;
-  auto write_page = [&] {
-    out.write(reinterpret_cast<const char*>(page.header), page.header_len);
-    out.write(reinterpret_cast<const char*>(page.body), page.body_len);
-  };
-  ogg_packet header, header_comment, header_code;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &header_comment);
-  ogg_stream_packetin(&stream, &header_code);
-  while (ogg_stream_flush(&stream, &page) != 0) write_page();
-
   const int frames = static_cast<int>(seconds * RATE);
-  float** buffer = vorbis_analysis_buffer(&dsp, frames);
+  std::vector<float> samples(frames);
   for (int i = 0; i < frames; ++i) {
     const double fade = std::min({1.0, i / 220.0, (frames - i) / 220.0});  // no clicks at the ends
-    buffer[0][i] = static_cast<float>(0.5 * fade * std::sin(2 * M_PI * frequency * i / RATE));
+    samples[i] = static_cast<float>(0.5 * fade * std::sin(2 * M_PI * frequency * i / RATE));
   }
-  vorbis_analysis_wrote(&dsp, frames);
-  vorbis_analysis_wrote(&dsp, 0);
-  ogg_packet packet;
-  while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-    vorbis_analysis(&block, nullptr);
-    vorbis_bitrate_addblock(&block);
-    while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-      ogg_stream_packetin(&stream, &packet);
-      while (ogg_stream_pageout(&stream, &page) != 0) write_page();
-    }
-  }
-  while (ogg_stream_flush(&stream, &page) != 0) write_page();
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
+  assetgen::write_ogg_vorbis(samples, RATE, 1, path);
 }
 
 std::vector<double> loudness(const std::string& wav_path, int slice_ms) {
