@@ -199,6 +199,8 @@ struct NotAFile {
   std::string names;  // the folder's names after: no file was made
 };
 
+void PrintTo(const NotAFile& f, std::ostream* out) { *out << f.name; }
+
 class NotARegularFileTest : public FilesTest, public ::testing::WithParamInterface<NotAFile> {};
 
 char kind_of(const fs::path& p) {

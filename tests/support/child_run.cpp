@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <exception>
+
 namespace child_run {
 
 std::string report_of(const std::function<std::string()>& body, std::chrono::milliseconds timeout) {
@@ -14,7 +16,14 @@ std::string report_of(const std::function<std::string()>& body, std::chrono::mil
   const pid_t child = fork();
   if (child == 0) {
     close(channel[0]);
-    const std::string report = body();
+    std::string report;
+    try {
+      report = body();
+    } catch (const std::exception& e) {
+      report = std::string("<exception: ") + e.what() + ">";  // never back into the test program
+    } catch (...) {
+      report = "<exception>";
+    }
     for (size_t done = 0; done < report.size();) {
       const ssize_t n = write(channel[1], report.data() + done, report.size() - done);
       if (n <= 0) _exit(1);
@@ -45,8 +54,8 @@ std::string report_of(const std::function<std::string()>& body, std::chrono::mil
   return report;
 }
 
-bool become(uid_t user, gid_t group) {
-  return setgroups(0, nullptr) == 0 && setgid(group) == 0 && setuid(user) == 0;
+bool become(uid_t user, gid_t group, const std::vector<gid_t>& groups) {
+  return setgroups(groups.size(), groups.data()) == 0 && setgid(group) == 0 && setuid(user) == 0;
 }
 
 }  // namespace child_run
