@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -25,6 +24,7 @@
 #include "platform/headless/headless.h"
 #include "support/child_run.h"
 #include "support/small_disk.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -48,12 +48,8 @@ std::string file_of(const Ranking& r) {
 const std::string OLD_FILE = file_of(OLD);
 const std::string NEW_FILE = file_of({900, 800, 750, 700, 600, 500, 400, 300, 200, 100});
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using test_files::errors_text;
+using test_files::read_bytes;
 
 std::string name_of_id(unsigned id) {
   switch (id) {
@@ -142,12 +138,6 @@ class Tree {
 
 void set_ranking(const Ranking& r) {
   for (int i = 0; i < 10; ++i) high_scores[i] = r[i];
-}
-
-std::string errors_text() {
-  std::string text;
-  for (int e : headless::error_log()) text += (text.empty() ? "" : " ") + std::to_string(e);
-  return text;
 }
 
 std::string repeated(const std::string& error, int times) {

@@ -22,6 +22,7 @@
 #include "support/child_run.h"
 #include "support/process_usage.h"
 #include "support/small_disk.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -177,18 +178,8 @@ TEST_F(FilesTest, OpeningForInputRaises53WhenMissingAnd70WhenRefused) {
   EXPECT_EQ(free_file_number(), 1);
 }
 
-// A file of `size` bytes that takes no room: `head`, then a hole.
-void write_sparse(const fs::path& path, const std::string& head, off_t size) {
-  std::ofstream(path, std::ios::binary) << head;
-  ASSERT_EQ(truncate(path.c_str(), size), 0);
-}
-
-// The errors a child process raised, as text: " 70 52".
-std::string errors_text() {
-  std::string text;
-  for (int e : headless::error_log()) text += " " + std::to_string(e);
-  return text;
-}
+using test_files::errors_text;
+using test_files::write_sparse;
 
 // Things at a file's path that are no regular file. Every open refuses them at once, in a child
 // process so that an open that waited would end the test rather than hang it.
@@ -214,14 +205,14 @@ TEST_P(NotARegularFileTest, IsRefusedAtOnceByEveryOpen) {
   const std::string report = child_run::report_of(
       [&] {
         headless::reset();
-        const std::string exists = file_exists(path("f")) ? "exists," : "";
+        const std::string exists = file_exists(path("f")) ? "exists, " : "";
         open_file_binary(path("f"), 1);
         open_file_input(path("f"), 2);
         open_file_output(path("f"), 3);
         return exists + errors_text();
       },
       std::chrono::milliseconds(5000));
-  EXPECT_EQ(report, " 70 70 70");
+  EXPECT_EQ(report, "70 70 70");
   EXPECT_EQ(std::string(1, kind_of(dir / "f")), GetParam().kind);
   EXPECT_EQ(names_in(dir), GetParam().names);
 }
@@ -240,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NotAFile>& info) { return info.param.name; });
 
 TEST_F(FilesTest, LengthPast32BitsRaisesOverflow) {
-  write_sparse(dir / "largest", "", INT32_MAX);
-  write_sparse(dir / "too-large", "", static_cast<off_t>(INT32_MAX) + 1);
+  ASSERT_TRUE(write_sparse(dir / "largest", "", INT32_MAX));
+  ASSERT_TRUE(write_sparse(dir / "too-large", "", static_cast<off_t>(INT32_MAX) + 1));
   open_file_binary(path("largest"), 1);
   open_file_binary(path("too-large"), 2);
   EXPECT_EQ(file_length(1), INT32_MAX);
@@ -263,7 +254,7 @@ TEST_F(FilesTest, SpacesRaiseOutOfMemoryWhenTheyCannotBeHad) {
     const rlimit one_gigabyte{1L << 30, 1L << 30};
     if (setrlimit(RLIMIT_AS, &one_gigabyte) != 0) return std::string("no limit");
     const std::string text = spaces(INT32_MAX);
-    return std::to_string(text.size()) + ":" + errors_text();
+    return std::to_string(text.size()) + ": " + errors_text();
   });
   EXPECT_EQ(report, "0: 7");
   EXPECT_EQ(rt::error_description(7), "Out of memory");
@@ -291,7 +282,7 @@ TEST_F(FilesTest, NumberReadingSeesTheFirst64KilobytesOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_sparse(dir / "scores.txt", c.head, std::max<off_t>(c.size, static_cast<off_t>(c.head.size())));
+    ASSERT_TRUE(write_sparse(dir / "scores.txt", c.head, std::max<off_t>(c.size, static_cast<off_t>(c.head.size()))));
     const std::string report = child_run::report_of([&] {
       headless::reset();
       process_usage::restart_peak();
@@ -301,7 +292,7 @@ TEST_F(FilesTest, NumberReadingSeesTheFirst64KilobytesOnly) {
       for (int i = 0; i < 10; ++i) numbers += " " + std::to_string(input_number_from_file(1));
       close_file(1);
       const long grown_kb = process_usage::peak_resident_kb() - before_kb;
-      return numbers + (headless::error_log().empty() ? "" : ":" + errors_text()) +
+      return numbers + (headless::error_log().empty() ? "" : ": " + errors_text()) +
              (grown_kb > 4096 ? " and " + std::to_string(grown_kb) + " KB more memory" : "");
     });
     EXPECT_EQ(report, c.numbers);
