@@ -53,9 +53,11 @@ class Probe : public ::testing::Test {
   // only takes keys once it is drawn, which a loaded machine may delay.
   bool answer_dialog(const std::string& title, const std::string& key) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-      const unsigned long id = window(title);
+      const unsigned long id = windows_.find(title);
       if (id == 0) return attempt > 0;
       std::this_thread::sleep_for(milliseconds(300));
+      // A dialog is named before it is shown, and cannot take the focus until then.
+      if (run({"xdotool", "windowfocus", "--sync", std::to_string(id)}, screen_.name()) != 0) continue;
       xdo({"key", key});
       std::this_thread::sleep_for(milliseconds(200));
       if (windows_.find(title, milliseconds(0)) == 0) return true;
