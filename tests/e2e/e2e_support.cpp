@@ -116,6 +116,10 @@ bool display_taken(int number) {
   return fs::exists("/tmp/.X" + n + "-lock") || fs::exists("/tmp/.X11-unix/X" + n);
 }
 
+// Windows come and go while the test looks at them: an error about one that is gone is no reason
+// to end the test, as Xlib's own handler would.
+int pass_over_x_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 Screen::Screen(int width, int height) {
@@ -255,6 +259,7 @@ Picture screenshot(const std::string& display) {
 }
 
 Windows::Windows(const std::string& display) {
+  XSetErrorHandler(pass_over_x_error);
   display_ = XOpenDisplay(display.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open " + display);
 }
@@ -282,6 +287,15 @@ unsigned long Windows::find(const std::string& title, milliseconds timeout) {
     std::this_thread::sleep_for(milliseconds(50));
   } while (Clock::now() < until);
   return 0;
+}
+
+bool Windows::wait_gone(const std::string& title, milliseconds timeout) {
+  const auto until = Clock::now() + timeout;
+  while (find(title, milliseconds(0)) != 0) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return true;
 }
 
 Geometry Windows::geometry(unsigned long window) {

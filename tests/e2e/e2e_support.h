@@ -98,6 +98,8 @@ class Windows {
 
   // The top-level window with this exact title, waited for (0 when it does not appear in time).
   unsigned long find(const std::string& title, milliseconds timeout = milliseconds(10000));
+  // Waits until no top-level window has this title (true), or the timeout passed.
+  bool wait_gone(const std::string& title, milliseconds timeout = milliseconds(5000));
   Geometry geometry(unsigned long window);
   // Waits until the window's client area has this size (true) or the timeout passed.
   bool wait_for_size(unsigned long window, int width, int height, milliseconds timeout = milliseconds(5000));

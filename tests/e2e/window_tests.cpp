@@ -406,7 +406,7 @@ TEST_P(EndingSignal, EndsTheProgramAsQuitDoesAndDiesOfTheSignal) {
   for (int line = 0; line < 10; ++line) lines += " " + std::to_string(1000 - line) + " \r\n";
   EXPECT_EQ(read_text(scratch.dir / "scores.txt"), lines) << "the file was closed, the save finished";
   EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), {}), 1) << "no temporary file is left";
-  EXPECT_EQ(windows_.find("probe save", milliseconds(0)), 0u);
+  EXPECT_TRUE(windows_.wait_gone("probe save")) << "the window closed with the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(TermIntHup, EndingSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP), signal_name);
@@ -438,7 +438,7 @@ TEST_P(SignalDuringDialog, LeavesNoDialogBehind) {
   const auto until = Clock::now() + milliseconds(5000);
   while (!process_ended(dialogs[0]) && Clock::now() < until) std::this_thread::sleep_for(milliseconds(20));
   EXPECT_TRUE(process_ended(dialogs[0])) << "the dialog still runs";
-  EXPECT_EQ(windows_.find(report, milliseconds(500)), 0u) << "the dialog is still on the screen";
+  EXPECT_TRUE(windows_.wait_gone(report)) << "the dialog is still on the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndKill, SignalDuringDialog, ::testing::Values(SIGTERM, SIGKILL), signal_name);
