@@ -17,6 +17,7 @@
 #include "support/course_world.h"
 #include "support/game_harness.h"
 #include "support/scripted_play.h"
+#include "support/small_disk.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ class BadInputTest : public testing::Test {
   }
   void TearDown() override {
     unlock_all();
+    disk_.reset();
     folder_.reset();
   }
 
@@ -99,6 +101,7 @@ class BadInputTest : public testing::Test {
 
   std::unique_ptr<harness::GameFolder> folder_;
   std::vector<fs::path> locked_;
+  std::unique_ptr<SmallDisk> disk_;
 };
 
 // ---- Course files ----
@@ -349,8 +352,14 @@ TEST_F(BadInputTest, ScoreFileThatCannotBeWrittenIsReportedAndKeptWhole) {
       {"read-only", [&](const fs::path& p) { write_bytes(p, stored); return lock(p); }, std::vector<int>(10, 52)},
       {"full disk",
        [&](const fs::path& p) {
-         write_bytes(p, stored);
-         fs::create_symlink("/dev/full", p.string() + ".tmp");  // the save's lines go there first
+         // scores.txt leads to a small disk that its old ranking fills: the new one finds no room.
+         const fs::path disk = p.parent_path() / "disk";
+         disk_.reset();
+         fs::create_directory(disk);
+         disk_ = std::make_unique<SmallDisk>(disk, "size=4k");
+         if (!disk_->mounted()) return false;
+         write_bytes(disk / "scores.txt", stored);
+         fs::create_symlink("disk/scores.txt", p);
          return true;
        },
        std::vector<int>(9, 61)},
@@ -358,7 +367,7 @@ TEST_F(BadInputTest, ScoreFileThatCannotBeWrittenIsReportedAndKeptWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path scores = folder_->path() / "scores.txt";
-    if (!c.make(scores)) GTEST_SKIP() << "cannot make a file read-only here";
+    if (!c.make(scores)) GTEST_SKIP() << "cannot make a read-only file or a small disk here";
     ASSERT_TRUE(boot());
     ASSERT_TRUE(play_game_scoring(750));
     EXPECT_EQ(game.state, STATE_GAME_OVER);

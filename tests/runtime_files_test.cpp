@@ -2,13 +2,16 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -16,6 +19,10 @@
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
 #include "runtime_fresh.h"
+#include "support/child_run.h"
+#include "support/process_usage.h"
+#include "support/small_disk.h"
+#include "support/test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +80,16 @@ class FilesTest : public FreshRuntime {
     return ok;
   }
 };
+
+// The names in a folder, sorted, one space between.
+std::string names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  return joined;
+}
 
 std::string ranking_file(int first) {
   std::string text;
@@ -161,6 +178,127 @@ TEST_F(FilesTest, OpeningForInputRaises53WhenMissingAnd70WhenRefused) {
   EXPECT_EQ(free_file_number(), 1);
 }
 
+using test_files::errors_text;
+using test_files::write_sparse;
+
+// Things at a file's path that are no regular file. Every open refuses them at once, in a child
+// process so that an open that waited would end the test rather than hang it.
+struct NotAFile {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  std::string kind;   // what stays there: `ls -l`'s first letter
+  std::string names;  // the folder's names after: no file was made
+};
+
+void PrintTo(const NotAFile& f, std::ostream* out) { *out << f.name; }
+
+class NotARegularFileTest : public FilesTest, public ::testing::WithParamInterface<NotAFile> {};
+
+char kind_of(const fs::path& p) {
+  struct stat st {};
+  if (lstat(p.c_str(), &st) != 0) return '?';
+  return S_ISDIR(st.st_mode) ? 'd' : S_ISFIFO(st.st_mode) ? 'p' : S_ISLNK(st.st_mode) ? 'l' : S_ISREG(st.st_mode) ? '-' : 'c';
+}
+
+TEST_P(NotARegularFileTest, IsRefusedAtOnceByEveryOpen) {
+  GetParam().make(dir / "f");
+  const std::string report = child_run::report_of(
+      [&] {
+        headless::reset();
+        const std::string exists = file_exists(path("f")) ? "exists, " : "";
+        open_file_binary(path("f"), 1);
+        open_file_input(path("f"), 2);
+        open_file_output(path("f"), 3);
+        return exists + errors_text();
+      },
+      std::chrono::milliseconds(5000));
+  EXPECT_EQ(report, "70 70 70");
+  EXPECT_EQ(std::string(1, kind_of(dir / "f")), GetParam().kind);
+  EXPECT_EQ(names_in(dir), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NotARegularFileTest,
+    ::testing::Values(NotAFile{"Folder", [](const fs::path& p) { fs::create_directory(p); }, "d", "f"},
+                      NotAFile{"Pipe", [](const fs::path& p) { mkfifo(p.c_str(), 0666); }, "p", "f"},
+                      NotAFile{"LinkToAPipe",
+                               [](const fs::path& p) {
+                                 mkfifo((p.parent_path() / "pipe").c_str(), 0666);
+                                 fs::create_symlink("pipe", p);
+                               },
+                               "l", "f pipe"},
+                      NotAFile{"LinkToADevice", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "l", "f"}),
+    [](const ::testing::TestParamInfo<NotAFile>& info) { return info.param.name; });
+
+TEST_F(FilesTest, LengthPast32BitsRaisesOverflow) {
+  ASSERT_TRUE(write_sparse(dir / "largest", "", INT32_MAX));
+  ASSERT_TRUE(write_sparse(dir / "too-large", "", static_cast<off_t>(INT32_MAX) + 1));
+  open_file_binary(path("largest"), 1);
+  open_file_binary(path("too-large"), 2);
+  EXPECT_EQ(file_length(1), INT32_MAX);
+  EXPECT_TRUE(headless::error_log().empty());
+  EXPECT_EQ(file_length(2), 0);
+  EXPECT_EQ(headless::error_log(), std::vector<int>{6});
+}
+
+TEST_F(FilesTest, SpacesRaiseOutOfMemoryWhenTheyCannotBeHad) {
+  EXPECT_EQ(spaces(3), "   ");
+  EXPECT_EQ(spaces(0), "");
+  EXPECT_EQ(spaces(-1), "");
+  EXPECT_EQ(headless::error_log(), std::vector<int>{5});
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under a limit of address space";
+#endif
+  const std::string report = child_run::report_of([] {
+    headless::reset();
+    const rlimit one_gigabyte{1L << 30, 1L << 30};
+    if (setrlimit(RLIMIT_AS, &one_gigabyte) != 0) return std::string("no limit");
+    const std::string text = spaces(INT32_MAX);
+    return std::to_string(text.size()) + ": " + errors_text();
+  });
+  EXPECT_EQ(report, "0: 7");
+  EXPECT_EQ(rt::error_description(7), "Out of memory");
+}
+
+// Number reading sees the first 64 KB of a file: entries that lie within them read as they are,
+// whatever follows, and a number the bound cuts counts as not there.
+TEST_F(FilesTest, NumberReadingSeesTheFirst64KilobytesOnly) {
+  constexpr size_t BOUND = 64 * 1024;
+  const std::string ranking = ranking_file(10000);  // its last line is " 1000 \r\n"
+  struct Case {
+    const char* name;
+    std::string head;  // the file's bytes; a hole follows up to `size`
+    off_t size;
+    std::string numbers;
+  };
+  const Case cases[] = {
+      {"a ranking and a 3 GB hole", ranking, 3L << 30, " 10000 9000 8000 7000 6000 5000 4000 3000 2000 1000"},
+      {"the last line ends at the bound", std::string(BOUND - ranking.size(), ' ') + ranking + "7\r\n", 0,
+       " 10000 9000 8000 7000 6000 5000 4000 3000 2000 1000"},
+      {"the bound cuts the last line end", std::string(BOUND - ranking.size() + 2, ' ') + ranking, 0,
+       " 10000 9000 8000 7000 6000 5000 4000 3000 2000 1000"},
+      {"the bound cuts the last number", std::string(BOUND - ranking.size() + 6, ' ') + ranking, 0,
+       " 10000 9000 8000 7000 6000 5000 4000 3000 2000 0: 62"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(write_sparse(dir / "scores.txt", c.head, std::max<off_t>(c.size, static_cast<off_t>(c.head.size()))));
+    const std::string report = child_run::report_of([&] {
+      headless::reset();
+      process_usage::restart_peak();
+      const long before_kb = process_usage::peak_resident_kb();
+      open_file_input(path("scores.txt"), 1);
+      std::string numbers;
+      for (int i = 0; i < 10; ++i) numbers += " " + std::to_string(input_number_from_file(1));
+      close_file(1);
+      const long grown_kb = process_usage::peak_resident_kb() - before_kb;
+      return numbers + (headless::error_log().empty() ? "" : ": " + errors_text()) +
+             (grown_kb > 4096 ? " and " + std::to_string(grown_kb) + " KB more memory" : "");
+    });
+    EXPECT_EQ(report, c.numbers);
+  }
+}
+
 // The number reader, case by case: the file's text, the numbers read in turn and the errors raised.
 struct ReadCase {
   std::string text;
@@ -207,7 +345,7 @@ TEST_F(FilesTest, SaveWritesEachLineWithASpaceAndCrLf) {
   close_file(1);
   EXPECT_EQ(read("scores.txt"), " 10000 \r\n-5 \r\n");
   EXPECT_TRUE(headless::error_log().empty());
-  EXPECT_FALSE(fs::exists(dir / "scores.txt.tmp"));
+  EXPECT_EQ(names_in(dir), "scores.txt") << "no temporary file is left";
 }
 
 TEST_F(FilesTest, SaveReplacesTheOldFileOnlyWhenClosedAndKeepsItsPermissions) {
@@ -232,7 +370,7 @@ TEST_F(FilesTest, ReadOnlyTargetRaises70ThenEveryLine52AndKeepsTheOldFile) {
   expected[0] = 70;
   EXPECT_EQ(headless::error_log(), expected);
   EXPECT_EQ(read("scores.txt"), ranking_file(10000));
-  EXPECT_FALSE(fs::exists(dir / "scores.txt.tmp"));
+  EXPECT_EQ(names_in(dir), "scores.txt") << "no temporary file is left";
 }
 
 TEST_F(FilesTest, FolderTargetRaises70) {
@@ -253,17 +391,18 @@ TEST_F(FilesTest, ReadOnlyFolderRaises70AndWritesNothing) {
 }
 
 TEST_F(FilesTest, FailedWritesRaiseTheirErrorAndLeaveTheOldFileWhole) {
-  // The writes land on a full disk: the file the lines go to first is a link to /dev/full.
-  write("scores.txt", ranking_file(10000));
-  fs::create_symlink("/dev/full", dir / "scores.txt.tmp");
-  open_file_output(path("scores.txt"), 1);
+  // The writes land on a full disk: the old file fills all the room a small one has.
+  fs::create_directory(dir / "disk");
+  const SmallDisk disk(dir / "disk", "size=4k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small disk here";
+  write("disk/scores.txt", ranking_file(10000));
+  open_file_output(path("disk/scores.txt"), 1);
   for (int i = 0; i < 10; ++i) print_to_file(1, " 500");
   close_file(1);
   EXPECT_EQ(headless::error_log(), std::vector<int>(10, 61));  // "Disk full", once a line
   EXPECT_EQ(rt::error_description(61), "Disk full");
-  EXPECT_EQ(read("scores.txt"), ranking_file(10000));
-  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "scores.txt.tmp")));
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_EQ(read("disk/scores.txt"), ranking_file(10000));
+  EXPECT_EQ(names_in(dir / "disk"), "scores.txt") << "the temporary file is gone";
 }
 
 TEST_F(FilesTest, CloseAllFilesFinishesASave) {

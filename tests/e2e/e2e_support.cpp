@@ -57,15 +57,22 @@ pid_t spawn(std::vector<std::string> args, const std::map<std::string, std::stri
   return pid;
 }
 
-// Waits for a child to end: its exit code (-1 when a signal ended it), or nothing after the timeout.
-std::optional<int> reap(pid_t pid, milliseconds timeout) {
+// Waits for a child to end: its status as waitpid gives it, or nothing after the timeout.
+std::optional<int> reap_status(pid_t pid, milliseconds timeout) {
   const auto until = Clock::now() + timeout;
   for (;;) {
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
     if (Clock::now() >= until) return std::nullopt;
     std::this_thread::sleep_for(milliseconds(10));
   }
+}
+
+// Waits for a child to end: its exit code (-1 when a signal ended it), or nothing after the timeout.
+std::optional<int> reap(pid_t pid, milliseconds timeout) {
+  const auto status = reap_status(pid, timeout);
+  if (!status) return std::nullopt;
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 void stop(pid_t pid) {
@@ -109,6 +116,10 @@ bool display_taken(int number) {
   return fs::exists("/tmp/.X" + n + "-lock") || fs::exists("/tmp/.X11-unix/X" + n);
 }
 
+// Windows come and go while the test looks at them: an error about one that is gone is no reason
+// to end the test, as Xlib's own handler would.
+int pass_over_x_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 Screen::Screen(int width, int height) {
@@ -127,13 +138,17 @@ Screen::~Screen() {
   if (!reap(pid_, milliseconds(3000))) stop(pid_);
 }
 
-Child::Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+Child::Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+             const std::string& error_file) {
   int in[2], out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (!error_file.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   pid_ = spawn(args, env, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
@@ -182,9 +197,39 @@ void Child::send(const std::string& line) {
   if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) throw std::runtime_error("send");
 }
 
-std::optional<int> Child::exit_code(milliseconds timeout) {
-  if (!status_) status_ = reap(pid_, timeout);
+std::optional<int> Child::wait_status(milliseconds timeout) {
+  if (!status_) status_ = reap_status(pid_, timeout);
   return status_;
+}
+
+std::optional<int> Child::exit_code(milliseconds timeout) {
+  const auto status = wait_status(timeout);
+  if (!status) return std::nullopt;
+  return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+std::optional<int> Child::end_signal(milliseconds timeout) {
+  const auto status = wait_status(timeout);
+  if (!status) return std::nullopt;
+  return WIFSIGNALED(*status) ? WTERMSIG(*status) : 0;
+}
+
+std::vector<pid_t> children_of(pid_t pid) {
+  std::vector<pid_t> children;
+  std::error_code gone;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+    std::ifstream list(task.path() / "children");
+    for (pid_t child = 0; list >> child;) children.push_back(child);
+  }
+  return children;
+}
+
+bool process_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t after_name = line.rfind(')');  // the state follows the command's name in brackets
+  return after_name == std::string::npos || line.substr(after_name + 2, 1) == "Z";
 }
 
 int run(const std::vector<std::string>& args, const std::string& display, milliseconds timeout) {
@@ -214,6 +259,7 @@ Picture screenshot(const std::string& display) {
 }
 
 Windows::Windows(const std::string& display) {
+  XSetErrorHandler(pass_over_x_error);
   display_ = XOpenDisplay(display.c_str());
   if (display_ == nullptr) throw std::runtime_error("cannot open " + display);
 }
@@ -241,6 +287,15 @@ unsigned long Windows::find(const std::string& title, milliseconds timeout) {
     std::this_thread::sleep_for(milliseconds(50));
   } while (Clock::now() < until);
   return 0;
+}
+
+bool Windows::wait_gone(const std::string& title, milliseconds timeout) {
+  const auto until = Clock::now() + timeout;
+  while (find(title, milliseconds(0)) != 0) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(milliseconds(50));
+  }
+  return true;
 }
 
 Geometry Windows::geometry(unsigned long window) {

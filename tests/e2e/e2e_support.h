@@ -30,10 +30,12 @@ class Screen {
   std::string name_;
 };
 
-// A program started with extra environment, its standard input and output piped to the test.
+// A program started with extra environment, its standard input and output piped to the test,
+// its standard error written to `error_file` when one is named.
 class Child {
  public:
-  Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+  Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+        const std::string& error_file = "");
   ~Child();  // kills it if it still runs
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -43,17 +45,26 @@ class Child {
   // Reads lines until one equals `expected`; false on timeout or end of output.
   bool wait_for(const std::string& expected, milliseconds timeout = milliseconds(10000));
   void send(const std::string& line);
-  // The exit code once it ended, or nothing when it still runs after `timeout`.
+  // The exit code once it ended (-1 when a signal ended it), or nothing when it still runs after `timeout`.
   std::optional<int> exit_code(milliseconds timeout = milliseconds(5000));
+  // The signal that ended it (0 when it exited), or nothing when it still runs after `timeout`.
+  std::optional<int> end_signal(milliseconds timeout = milliseconds(5000));
   pid_t pid() const { return pid_; }
 
  private:
+  std::optional<int> wait_status(milliseconds timeout);
+
   pid_t pid_ = 0;
   int in_ = -1;
   int out_ = -1;
   std::string pending_;
-  std::optional<int> status_;
+  std::optional<int> status_;  // as waitpid gives it
 };
+
+// The processes whose parent is `pid`.
+std::vector<pid_t> children_of(pid_t pid);
+// Whether a process has ended (or is a zombie nobody reaped yet).
+bool process_ended(pid_t pid);
 
 // Runs a program to its end (at most `timeout`) with DISPLAY set; its exit code, -1 when killed.
 int run(const std::vector<std::string>& args, const std::string& display,
@@ -87,6 +98,8 @@ class Windows {
 
   // The top-level window with this exact title, waited for (0 when it does not appear in time).
   unsigned long find(const std::string& title, milliseconds timeout = milliseconds(10000));
+  // Waits until no top-level window has this title (true), or the timeout passed.
+  bool wait_gone(const std::string& title, milliseconds timeout = milliseconds(5000));
   Geometry geometry(unsigned long window);
   // Waits until the window's client area has this size (true) or the timeout passed.
   bool wait_for_size(unsigned long window, int width, int height, milliseconds timeout = milliseconds(5000));

@@ -9,7 +9,11 @@
 //   text    writes rows on the text screen, then end_program
 //   sound   opens TVX_TONE and runs a fixed play/loop/stop schedule
 //   dialog  raises a runtime error, then reports "continued"
+//   save    writes ten lines to TVX_SAVE (under a file-size limit of TVX_FILE_LIMIT bytes, if
+//           given), reports "written" and the errors raised, and runs on with the file open
 //   fps     hands frames over at 60 per second; "count" reports the frames the window drew
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -183,6 +187,26 @@ void dialog_scenario() {
   quit_program();
 }
 
+std::string raised;  // the errors the save scenario's trap took, e.g. " 57 57"
+
+void save_scenario() {
+  open_game_screen();
+  title("probe save");
+  if (const char* limit = std::getenv("TVX_FILE_LIMIT")) {
+    const rlimit bytes{std::strtoul(limit, nullptr, 10), RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &bytes);
+  }
+  set_error_trap([](int number) { raised += " " + std::to_string(number); });
+  open_file_output(std::getenv("TVX_SAVE") != nullptr ? std::getenv("TVX_SAVE") : "", 1);
+  for (int line = 0; line < 10; ++line) print_to_file(1, " " + std::to_string(1000 - line));
+  clear_error_trap();
+  report("written" + raised);
+  for (;;) {  // the file is closed when the program ends
+    display();
+    limit_fps(60);
+  }
+}
+
 void fps_scenario(Commands& commands) {
   const int32_t screen = open_game_screen();
   screen_move_centre();
@@ -209,6 +233,7 @@ void run_game() {
   if (scenario == "text") text_scenario();
   if (scenario == "sound") sound_scenario();
   if (scenario == "dialog") dialog_scenario();
+  if (scenario == "save") save_scenario();
   if (scenario == "fps") fps_scenario(commands);
   report("unknown scenario '" + scenario + "'");
   quit_program();

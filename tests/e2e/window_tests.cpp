@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "e2e_support.h"
@@ -31,11 +34,12 @@ const Rgb LIGHT_GREY{0xAA, 0xAA, 0xAA};
 // One probe run in a fresh X screen of the desktop's size.
 class Probe : public ::testing::Test {
  protected:
-  void start(const std::string& scenario, std::map<std::string, std::string> env = {}) {
+  void start(const std::string& scenario, std::map<std::string, std::string> env = {},
+             const std::string& error_file = "") {
     env["DISPLAY"] = screen_.name();
     env["TVX_PROBE"] = scenario;
     if (!env.contains("ALSOFT_DRIVERS")) env["ALSOFT_DRIVERS"] = "null";
-    child_ = std::make_unique<Child>(std::vector<std::string>{PROBE_PATH}, env);
+    child_ = std::make_unique<Child>(std::vector<std::string>{PROBE_PATH}, env, error_file);
   }
 
   // The probe's window, focused so that keys from xdotool reach it.
@@ -49,9 +53,11 @@ class Probe : public ::testing::Test {
   // only takes keys once it is drawn, which a loaded machine may delay.
   bool answer_dialog(const std::string& title, const std::string& key) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-      const unsigned long id = window(title);
+      const unsigned long id = windows_.find(title);
       if (id == 0) return attempt > 0;
       std::this_thread::sleep_for(milliseconds(300));
+      // A dialog is named before it is shown, and cannot take the focus until then.
+      if (run({"xdotool", "windowfocus", "--sync", std::to_string(id)}, screen_.name()) != 0) continue;
       xdo({"key", key});
       std::this_thread::sleep_for(milliseconds(200));
       if (windows_.find(title, milliseconds(0)) == 0) return true;
@@ -275,6 +281,11 @@ struct Scratch {
   ~Scratch() { fs::remove_all(dir); }
 };
 
+std::string read_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // Runs of equal loudness (loud or silent) in slices, as (loud, slice count) pairs.
 std::vector<std::pair<bool, int>> runs(const std::vector<double>& levels) {
   constexpr double LOUD = 0.05;
@@ -360,16 +371,76 @@ TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) 
   EXPECT_TRUE(child_->wait_for("continued"));
   EXPECT_EQ(child_->exit_code(), 0);
 
-  // No dialog program and no terminal on standard input: nobody can answer, so No.
+  // No dialog program and no terminal on standard input: nobody can answer, so No. The report
+  // still goes to standard error.
   fs::remove(scratch.dir / "xmessage");
-  start("dialog", {{"PATH", scratch.dir.string()}});
+  const fs::path errors = scratch.dir / "errors.txt";
+  start("dialog", {{"PATH", scratch.dir.string()}}, errors.string());
   ASSERT_TRUE(child_->wait_for("asking"));
   EXPECT_EQ(child_->line(), std::nullopt);
   EXPECT_EQ(child_->exit_code(), 1);
+  const std::regex report("Unhandled Error #5 - window_probe\nLine: [0-9]+ \\(in main module\\)\n"
+                          "Illegal function call\nContinue\\?\n");
+  EXPECT_TRUE(std::regex_match(read_text(errors), report)) << read_text(errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReturnIsYesEscapeIsNo, DialogAnswer,
                          ::testing::Values(std::pair<std::string, bool>{"Return", true},
                                            std::pair<std::string, bool>{"Escape", false}));
+
+std::string signal_name(const ::testing::TestParamInfo<int>& info) { return sigabbrev_np(info.param); }
+
+// SIGTERM, SIGINT and SIGHUP end the program as quit_program does: the save still open is
+// finished and the window closed. The program then dies of the signal, as its starter expects.
+class EndingSignal : public Probe, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, EndsTheProgramAsQuitDoesAndDiesOfTheSignal) {
+  Scratch scratch;
+  start("save", {{"TVX_SAVE", (scratch.dir / "scores.txt").string()}});
+  ASSERT_TRUE(child_->wait_for("written"));
+  const unsigned long probe = windows_.find("probe save");
+  ASSERT_NE(probe, 0u);
+  kill(child_->pid(), GetParam());
+  EXPECT_EQ(child_->end_signal(), GetParam());
+  std::string lines;
+  for (int line = 0; line < 10; ++line) lines += " " + std::to_string(1000 - line) + " \r\n";
+  EXPECT_EQ(read_text(scratch.dir / "scores.txt"), lines) << "the file was closed, the save finished";
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), {}), 1) << "no temporary file is left";
+  EXPECT_TRUE(windows_.wait_gone("probe save")) << "the window closed with the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, EndingSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP), signal_name);
+
+// Past the file-size limit a write fails with its own error (57), and the program goes on.
+TEST_F(Probe, AWritePastTheFileSizeLimitFailsWithItsErrorAndTheProgramGoesOn) {
+  Scratch scratch;
+  start("save", {{"TVX_SAVE", (scratch.dir / "scores.txt").string()}, {"TVX_FILE_LIMIT", "20"}});
+  // Two lines of 8 bytes fit; the third reaches the limit, and every later one fails too.
+  EXPECT_EQ(child_->line(), "written 57 57 57 57 57 57 57 57");
+  kill(child_->pid(), SIGTERM);
+  EXPECT_EQ(child_->end_signal(), SIGTERM);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), {}), 0) << "the failed save left nothing behind";
+}
+
+// The error report's dialog never outlives the game: a signal takes it along with the program, and
+// a game killed outright has the system tell it to end.
+class SignalDuringDialog : public Probe, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringDialog, LeavesNoDialogBehind) {
+  start("dialog");
+  ASSERT_TRUE(child_->wait_for("asking"));
+  const std::string report = "Unhandled Error #5 - window_probe";
+  ASSERT_NE(windows_.find(report), 0u);
+  const std::vector<pid_t> dialogs = children_of(child_->pid());
+  ASSERT_EQ(dialogs.size(), 1u);
+  kill(child_->pid(), GetParam());
+  EXPECT_EQ(child_->end_signal(), GetParam());
+  const auto until = Clock::now() + milliseconds(5000);
+  while (!process_ended(dialogs[0]) && Clock::now() < until) std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_TRUE(process_ended(dialogs[0])) << "the dialog still runs";
+  EXPECT_TRUE(windows_.wait_gone(report)) << "the dialog is still on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndKill, SignalDuringDialog, ::testing::Values(SIGTERM, SIGKILL), signal_name);
 
 }  // namespace

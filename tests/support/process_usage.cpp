@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
 
 namespace process_usage {
 
@@ -13,6 +14,21 @@ long resident_kb() {
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
+
+long peak_resident_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string field;
+  long kb = 0;
+  while (status >> field) {
+    if (field == "VmHWM:") {
+      status >> kb;
+      return kb;
+    }
+  }
+  return 0;
+}
+
+void restart_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 int open_files() {
   int count = 0;

@@ -136,11 +136,11 @@ void show_load_error(const std::string& name) {
 
 void load_level_data() {
   // A missing course file is created empty. When the file cannot be opened the error report
-  // comes first; going on, the length and the read report their own errors and the data stays empty.
+  // comes first; going on, the length and the read report their own errors and the data stays
+  // empty. So it does after the report of a length past 32 bits or of memory too short for it.
   const int n = free_file_number();
   open_file_binary(COURSE_PATH, n);
-  const int32_t length = file_length(n);
-  level_data.assign(length > 0 ? static_cast<size_t>(length) : 0, ' ');
+  level_data = spaces(file_length(n));
   get_string_from_file(n, level_data);
   close_file(n);
 }

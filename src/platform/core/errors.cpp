@@ -23,6 +23,7 @@ std::string error_description(int number) {
   switch (number) {
     case 5: return "Illegal function call";
     case 6: return "Overflow";
+    case 7: return "Out of memory";
     case 9: return "Subscript out of range";
     case 52: return "Bad file name or number";
     case 53: return "File not found";

@@ -1,17 +1,25 @@
 // Files by number: byte-mode reads of the course file, number reading and line writing of the
 // score file. Failures raise runtime errors; the failed operation then does nothing.
 //
-// Writing never touches the target until the end: the lines go to a temporary file beside it, and
-// close_file puts that file in the target's place only when every write succeeded. A failure on
-// the way (a full disk) therefore leaves the old file whole.
+// Only regular files are opened: a folder, a pipe or a device is refused before anything could
+// block on it or act on its opening.
+//
+// Writing never touches the target until the end: the lines go to a temporary file of our own
+// beside it (beside the file a link at the path leads to: the link stays), and close_file puts
+// that file in the target's place only when every write succeeded. A failure on the way (a full
+// disk) or a kill therefore leaves the old file whole. Only where the folder takes no new file is
+// the target itself emptied and written, as a plain save would.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <new>
 
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
@@ -27,9 +35,17 @@ constexpr int DEVICE_IO_ERROR = 57;
 constexpr int DISK_FULL = 61;
 constexpr int INPUT_PAST_END = 62;
 constexpr int OVERFLOW_ERROR = 6;
+constexpr int OUT_OF_MEMORY = 7;
+constexpr int ILLEGAL_FUNCTION_CALL = 5;
 constexpr int PERMISSION_DENIED = 70;
 constexpr int MAX_FILE_NUMBER = 255;
 constexpr char END_OF_FILE_MARK = 26;
+
+// The ranking's ten entries take well under a hundred bytes; the number reader sees at most this
+// much of a file, so that a huge one costs neither memory nor time.
+constexpr size_t MAX_INPUT_BYTES = 64 * 1024;
+constexpr int MAX_LINKS = 40;  // as the system follows at most
+constexpr int TEMPORARY_NAME_TRIES = 100;
 
 enum class Mode { Binary, Input, Output };
 
@@ -37,9 +53,11 @@ struct OpenFile {
   Mode mode = Mode::Binary;
   int fd = -1;
   std::string text;       // Input: the file's bytes up to the first end-of-file mark
+  bool cut_short = false; // Input: the file goes on past `text`
   size_t read_pos = 0;    // Input: where the next number starts
-  std::string target;     // Output: the file the finished save replaces
-  std::string temporary;  // Output: where the lines are written meanwhile
+  int folder = -1;        // Output: the folder of the file the finished save replaces; -1 in place
+  std::string target;     // Output: that file's name in its folder
+  std::string temporary;  // Output: the name the lines are written under meanwhile
   bool write_failed = false;
 };
 
@@ -67,14 +85,19 @@ int write_error(int err) {
   }
 }
 
-// Opens a path that is not a folder; -1 (errno set) when it cannot.
+// Opens a regular file, following links; -1 (errno set) when it cannot. Anything else is refused
+// before it is opened, and the open never waits (a pipe swapped in meanwhile is refused after it).
 int open_regular(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);  // no effect on a regular file
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    errno = EISDIR;
+    errno = EINVAL;
     return -1;
   }
   return fd;
@@ -92,15 +115,19 @@ int write_all(int fd, const std::string& data) {
   return 0;
 }
 
-bool read_all(int fd, std::string& out) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+// Reads up to `limit` bytes; false on a read error.
+bool read_at_most(int fd, size_t limit, std::string& out) {
+  out.resize(limit);
+  size_t done = 0;
+  while (done < limit) {
+    const ssize_t n = ::read(fd, out.data() + done, limit - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, static_cast<size_t>(n));
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
   }
+  out.resize(done);
+  return true;
 }
 
 // A number that can be opened: in range and not in use. Raises the error otherwise.
@@ -152,8 +179,9 @@ void skip_rest_of_item(const std::string& s, size_t& pos) {
 enum class NumberRead { Read, EndOfFile, OutOfRange };
 
 // The next number of a text: spaces before it passed over, an optional sign and the digits,
-// the rest of the item passed over. An item without digits reads as 0.
-NumberRead read_number(const std::string& s, size_t& pos, int16_t& value) {
+// the rest of the item passed over. An item without digits reads as 0. In a text cut short of its
+// file's end, a number that reaches the cut may go on past it: it counts as not there.
+NumberRead read_number(const std::string& s, bool cut_short, size_t& pos, int16_t& value) {
   while (pos < s.size() && s[pos] == ' ') ++pos;
   if (pos >= s.size()) return NumberRead::EndOfFile;
   const bool negative = s[pos] == '-';
@@ -162,11 +190,112 @@ NumberRead read_number(const std::string& s, size_t& pos, int16_t& value) {
   for (; pos < s.size() && s[pos] >= '0' && s[pos] <= '9'; ++pos) {
     magnitude = std::min(magnitude * 10 + (s[pos] - '0'), 1000000L);  // far enough past 16 bits
   }
+  if (cut_short && pos == s.size()) return NumberRead::EndOfFile;
   skip_rest_of_item(s, pos);
   const long v = negative ? -magnitude : magnitude;
   if (v < INT16_MIN || v > INT16_MAX) return NumberRead::OutOfRange;
   value = static_cast<int16_t>(v);
   return NumberRead::Read;
+}
+
+namespace fs = std::filesystem;
+
+// The file a chain of links at `path` ends in (`path` itself when it is no link).
+fs::path resolve_links(fs::path path) {
+  for (int hops = 0; hops < MAX_LINKS; ++hops) {
+    std::error_code not_a_link;
+    const fs::path next = fs::read_symlink(path, not_a_link);
+    if (not_a_link) return path;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+bool is_link(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Whether `name` in `folder` is itself (not a link to) the file described by `st`.
+bool same_file(int folder, const std::string& name, const struct stat& st) {
+  struct stat here {};
+  return fstatat(folder, name.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 && here.st_dev == st.st_dev &&
+         here.st_ino == st.st_ino;
+}
+
+// A new file in `folder` under a name no one else has: `name` and six random characters. It is
+// created only if nothing, not even a link, has that name. -1 (errno set) when it cannot be made.
+int create_unique(int folder, const std::string& name, mode_t mode, std::string& unique) {
+  static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < TEMPORARY_NAME_TRIES; ++attempt) {
+    unsigned char random[6];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+    unique = name + ".";
+    for (unsigned char r : random) unique += LETTERS[r % (sizeof LETTERS - 1)];
+    const int fd = openat(folder, unique.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The file a save writes, opened for writing without being emptied: -1 (errno set) when it
+// cannot be, ENOENT when there is none yet. Links are followed as the system follows them, with
+// its protections; a link to a file yet to be made makes it, empty.
+int open_save_target(const std::string& path) {
+  const int fd = open_regular(path, O_WRONLY);
+  if (fd >= 0 || errno != ENOENT || !is_link(path)) return fd;
+  return open_regular(path, O_WRONLY | O_CREAT);
+}
+
+// The folder a file lies in, for making, renaming and syncing files there; -1 when it cannot be opened.
+int open_folder(const fs::path& file) {
+  const std::string path = file.has_parent_path() ? file.parent_path().string() : ".";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd >= 0 ? fd : ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);  // one we may not list
+}
+
+// The new file takes the old one's mode, and its owner where we may: root may give any owner,
+// others a group of their own.
+void take_owner_and_mode(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // the file stays ours, as a plain save by us would make it
+  }
+  fchmod(fd, old.st_mode & 07777);
+}
+
+// Starts a save of `path` into `f`; false when the file or its folder refuses it. The temporary
+// file is made beside the file that is really written, the one a link at `path` leads to.
+bool start_save(const std::string& path, OpenFile& f) {
+  const int target = open_save_target(path);
+  if (target < 0 && errno != ENOENT) return false;
+  const fs::path real = target >= 0 ? resolve_links(path) : fs::path(path);
+  f.target = real.filename().string();
+  f.folder = open_folder(real);
+  struct stat old {};
+  if (target >= 0 && (fstat(target, &old) != 0 || !same_file(f.folder, f.target, old))) {
+    ::close(target);  // the file was moved meanwhile, or the folder cannot be reached
+    if (f.folder >= 0) ::close(f.folder);
+    return false;
+  }
+  f.fd = f.folder >= 0 ? create_unique(f.folder, f.target, target >= 0 ? 0600 : 0666, f.temporary) : -1;
+  const bool folder_refused = f.fd < 0 && (errno == EACCES || errno == EPERM);
+  if (f.fd >= 0) {
+    if (target >= 0) {
+      take_owner_and_mode(f.fd, old);
+      ::close(target);
+    }
+    return true;
+  }
+  if (f.folder >= 0) ::close(f.folder);
+  f.folder = -1;
+  // A folder that takes no new file: the file itself is emptied and written, if there is one.
+  if (target >= 0 && folder_refused && ftruncate(target, 0) == 0) {
+    f.fd = target;
+    return true;
+  }
+  if (target >= 0) ::close(target);
+  return false;
 }
 
 // Ends a save: the temporary file replaces the target when every step succeeded, else it goes and
@@ -175,11 +304,16 @@ int finish_output(OpenFile& f) {
   int err = 0;
   if (::fsync(f.fd) != 0 && errno != EINVAL) err = errno;  // EINVAL: a file that needs no syncing
   if (::close(f.fd) != 0 && err == 0) err = errno;
+  if (f.folder < 0) return err;  // written in place
   if (!f.write_failed && err == 0) {
-    if (std::rename(f.temporary.c_str(), f.target.c_str()) == 0) return 0;
-    err = errno;
+    if (renameat(f.folder, f.temporary.c_str(), f.folder, f.target.c_str()) == 0) {
+      ::fsync(f.folder);  // the new name lasts too; at worst the old file comes back whole
+    } else {
+      err = errno;
+    }
   }
-  ::unlink(f.temporary.c_str());
+  if (f.write_failed || err != 0) unlinkat(f.folder, f.temporary.c_str(), 0);
+  ::close(f.folder);
   return err;
 }
 
@@ -226,42 +360,24 @@ void open_file_input(const std::string& path, int number, Where where) {
     return;
   }
   OpenFile f = rt::opened(rt::Mode::Input, fd);
-  if (!rt::read_all(fd, f.text)) {
+  if (!rt::read_at_most(fd, rt::MAX_INPUT_BYTES + 1, f.text)) {  // one byte more tells a longer file
     ::close(fd);
     raise_error(rt::DEVICE_IO_ERROR, where);
     return;
   }
-  f.text.resize(std::min(f.text.size(), f.text.find(rt::END_OF_FILE_MARK)));  // the mark ends the file
+  const size_t end = std::min(f.text.find(rt::END_OF_FILE_MARK), rt::MAX_INPUT_BYTES);  // the mark ends the file
+  f.cut_short = end == rt::MAX_INPUT_BYTES && f.text.size() > end;
+  f.text.resize(std::min(f.text.size(), end));
   files[number] = std::move(f);
 }
 
 void open_file_output(const std::string& path, int number, Where where) {
   if (!rt::number_free(number, where)) return;
-  // The target must take writing (a read-only file or a folder does not), but it is not emptied:
-  // the lines go to the temporary file first.
-  struct stat target {};
-  const int probe = rt::open_regular(path, O_WRONLY);
-  const bool exists = probe >= 0;
-  if (exists) {
-    fstat(probe, &target);
-    ::close(probe);
-  } else if (errno != ENOENT) {
+  OpenFile f = rt::opened(rt::Mode::Output, -1);
+  if (!rt::start_save(path, f)) {
     raise_error(rt::PERMISSION_DENIED, where);
     return;
   }
-  const std::string temporary = path + ".tmp";
-  const int fd = rt::open_regular(temporary, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) {
-    raise_error(rt::PERMISSION_DENIED, where);
-    return;
-  }
-  struct stat made {};
-  if (exists && fstat(fd, &made) == 0 && S_ISREG(made.st_mode)) {
-    fchmod(fd, target.st_mode & 07777);  // the new file keeps the old one's permissions
-  }
-  OpenFile f = rt::opened(rt::Mode::Output, fd);
-  f.target = path;
-  f.temporary = temporary;
   files[number] = std::move(f);
 }
 
@@ -269,7 +385,24 @@ int32_t file_length(int number, Where where) {
   const OpenFile* f = rt::file_in_mode(number, rt::ANY_MODE, where);
   struct stat st {};
   if (f == nullptr || fstat(f->fd, &st) != 0) return 0;
+  if (st.st_size > INT32_MAX) {
+    raise_error(rt::OVERFLOW_ERROR, where);  // the length has no 32-bit value
+    return 0;
+  }
   return static_cast<int32_t>(st.st_size);
+}
+
+std::string spaces(int32_t count, Where where) {
+  if (count < 0) {
+    raise_error(rt::ILLEGAL_FUNCTION_CALL, where);
+    return {};
+  }
+  try {
+    return std::string(static_cast<size_t>(count), ' ');
+  } catch (const std::bad_alloc&) {
+    raise_error(rt::OUT_OF_MEMORY, where);
+    return {};
+  }
 }
 
 void get_string_from_file(int number, std::string& text, Where where) {
@@ -288,7 +421,7 @@ int16_t input_number_from_file(int number, Where where) {
   OpenFile* f = rt::file_in_mode(number, {rt::Mode::Input}, where);
   if (f == nullptr) return 0;
   int16_t value = 0;
-  switch (rt::read_number(f->text, f->read_pos, value)) {
+  switch (rt::read_number(f->text, f->cut_short, f->read_pos, value)) {
     case rt::NumberRead::Read:
       return value;
     case rt::NumberRead::EndOfFile:

@@ -1,15 +1,18 @@
 // The error report's Yes/No question: zenity, else xmessage, else the terminal; with no way to
-// ask, the answer is No, so the program ends rather than running on unseen.
+// ask, the report goes to standard error and the answer is No, so the program ends rather than
+// running on unseen.
 //
 // Dialog programs are started with an argument vector (never through a shell), so the title and
-// text reach them as they are, newlines included.
+// text reach them as they are, newlines included. A dialog never outlives the game: it is closed
+// when the program ends, and told to end by the system should the game die first.
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -24,6 +27,7 @@ namespace {
 constexpr int COULD_NOT_ASK = -1;
 constexpr int YES_STATUS = 0;
 constexpr int NO_STATUS = 1;
+constexpr int NOT_STARTED = 127;  // the exit status of a dialog program that could not be run
 
 // The dialog program on the screen (0 for none), and whether the program is ending: a program
 // that ends takes its question along, and asks no new one meanwhile. Both under one mutex, so that
@@ -32,20 +36,55 @@ std::mutex dialog_mutex;
 pid_t asking = 0;
 bool ending = false;
 
+// A program's file, found on the search path as a shell finds it; "" when there is none.
+std::string find_program(const std::string& name) {
+  const char* search = std::getenv("PATH");
+  const std::string path = search != nullptr ? search : "/usr/bin:/bin";
+  for (size_t start = 0;;) {
+    const size_t end = path.find(':', start);
+    const std::string folder = path.substr(start, end - start);  // to the end after the last colon
+    const std::string file = (folder.empty() ? "." : folder) + "/" + name;
+    if (access(file.c_str(), X_OK) == 0) return file;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+// The new process, from fork to exec, makes only calls that are safe there. The death signal comes
+// when the thread that started it ends: the game thread, which lasts as long as the program. The
+// dialog gets back what the game changed for itself: the blocked signals and the ignored SIGXFSZ.
+[[noreturn]] void become_dialog(const char* file, char* const argv[], pid_t game) {
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != game) _exit(NOT_STARTED);  // the game died before it could be told
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  signal(SIGXFSZ, SIG_DFL);
+  const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (quiet >= 0) dup2(quiet, STDERR_FILENO);  // toolkit chatter
+  execve(file, argv, environ);
+  _exit(NOT_STARTED);
+}
+
 // Starts a dialog program; 0 when it could not start or the program is ending.
 pid_t start_dialog(const std::vector<std::string>& args) {
+  const std::string file = find_program(args[0]);
+  if (file.empty()) return 0;
   std::vector<char*> argv;
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);  // toolkit chatter
+  const pid_t game = getpid();
   std::lock_guard lock(dialog_mutex);
-  pid_t child = 0;
-  if (ending || posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) != 0) child = 0;
-  posix_spawn_file_actions_destroy(&actions);
-  asking = child;
-  return child;
+  if (ending) return 0;
+  const pid_t child = fork();
+  if (child == 0) become_dialog(file.c_str(), argv.data(), game);
+  asking = child > 0 ? child : 0;
+  return asking;
+}
+
+bool program_ending() {
+  std::lock_guard lock(dialog_mutex);
+  return ending;
 }
 
 // Waits for the dialog to end and reaps it; false when waiting failed. It is forgotten as the
@@ -90,7 +129,7 @@ int ask_xmessage(const std::string& title, const std::string& text) {
 }
 
 int ask_terminal(const std::string& title, const std::string& text) {
-  if (!isatty(STDIN_FILENO)) return COULD_NOT_ASK;
+  if (!isatty(STDIN_FILENO) || program_ending()) return COULD_NOT_ASK;
   std::string line;
   for (;;) {
     std::cerr << title << "\n" << text << " [y/n] " << std::flush;
@@ -115,6 +154,9 @@ bool ask_yes_no(const std::string& title, const std::string& text) {
     const int answer = ask(title, text);
     if (answer != COULD_NOT_ASK) return answer == YES_STATUS;
   }
+  // Nobody to ask (unless the question was taken away because the program is ending): the report
+  // is still told.
+  if (!program_ending()) std::cerr << title << "\n" << text << std::endl;
   return false;
 }
 

@@ -1,0 +1,394 @@
+// Saving the ranking in the folders that a shared installation, a shared ranking and a hostile
+// neighbour make: who owns the folder and the file, links, pipes, other users' files, a full disk,
+// two copies of the game at once. Each save runs in a child process as the player (or as root,
+// where root's save is the danger), so that a save that hung ends the test instead of hanging it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "game/game_state/game_state.h"
+#include "game/loading/loading.h"
+#include "platform/headless/headless.h"
+#include "support/child_run.h"
+#include "support/small_disk.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t ROOT = 0;
+constexpr uid_t PLAYER = 64001;  // ids no account uses: the tests give them their names
+constexpr uid_t OTHER = 64002;
+constexpr gid_t GAMES = 64003;   // a group the player shares with others
+
+using Ranking = std::array<int16_t, 10>;
+constexpr Ranking OLD = {900, 800, 700, 600, 500, 400, 300, 200, 100, 50};
+constexpr int16_t SCORE = 750;  // enters OLD as its third entry
+
+std::string file_of(const Ranking& r) {
+  std::string bytes;
+  for (int16_t v : r) bytes += (v < 0 ? "" : " ") + std::to_string(v) + " \r\n";
+  return bytes;
+}
+
+const std::string OLD_FILE = file_of(OLD);
+const std::string NEW_FILE = file_of({900, 800, 750, 700, 600, 500, 400, 300, 200, 100});
+
+using test_files::errors_text;
+using test_files::read_bytes;
+
+std::string name_of_id(unsigned id) {
+  switch (id) {
+    case ROOT: return "root";
+    case PLAYER: return "player";
+    case OTHER: return "other";
+    case GAMES: return "games";
+    default: return std::to_string(id);
+  }
+}
+
+// The folders of one case under a root of their own: `game`, the game's folder, and `elsewhere`
+// for what lies outside it. Root makes them; listing() writes down what they hold.
+class Tree {
+ public:
+  Tree() {
+    std::string pattern = (fs::temp_directory_path() / "terravex-save-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test folder");
+    root_ = pattern;
+    fs::permissions(root_, fs::perms(0755));
+  }
+  ~Tree() {
+    disk_.reset();
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path path(const std::string& name) const { return root_ / name; }
+
+  void folder(const std::string& name, uid_t owner, gid_t group, mode_t mode) const {
+    fs::create_directory(path(name));
+    own(name, owner, group, mode);
+  }
+  void file(const std::string& name, const std::string& bytes, uid_t owner, gid_t group, mode_t mode) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+    own(name, owner, group, mode);
+  }
+  void link(const std::string& name, const std::string& target) const { fs::create_symlink(target, path(name)); }
+  void pipe(const std::string& name, uid_t owner, gid_t group) const {
+    mkfifo(path(name).c_str(), 0600);
+    own(name, owner, group, 0666);  // anyone may open it: only its kind can refuse a save
+  }
+  // A folder on a disk of 4 KB, mounted with these options; false where that cannot be done.
+  bool small_disk(const std::string& name, const std::string& options) {
+    fs::create_directory(path(name));
+    disk_ = std::make_unique<SmallDisk>(path(name), "size=4k," + options);
+    return disk_->mounted();
+  }
+
+  // One line a name, in order: what it is, its mode, owner and group, and for a file its bytes
+  // (OLD, NEW or quoted), e.g. "game/scores.txt file 0644 player:player NEW".
+  std::string listing() const {
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(root_)) lines.push_back(describe(entry.path()));
+    std::sort(lines.begin(), lines.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
+ private:
+  void own(const std::string& name, uid_t owner, gid_t group, mode_t mode) const {
+    if (lchown(path(name).c_str(), owner, group) != 0 || chmod(path(name).c_str(), mode) != 0) {
+      throw std::runtime_error("cannot give " + name + " its owner and mode");
+    }
+  }
+
+  std::string describe(const fs::path& p) const {
+    struct stat st {};
+    lstat(p.c_str(), &st);
+    std::string line = p.lexically_relative(root_).string();
+    if (S_ISLNK(st.st_mode)) return line + " link -> " + fs::read_symlink(p).string();
+    if (S_ISFIFO(st.st_mode)) return line + " pipe";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+    line += (S_ISDIR(st.st_mode) ? " folder " : " file ") + std::string(mode) + " " + name_of_id(st.st_uid) + ":" +
+            name_of_id(st.st_gid);
+    if (!S_ISREG(st.st_mode)) return line;
+    const std::string bytes = read_bytes(p);
+    return line + " " + (bytes == OLD_FILE ? "OLD" : bytes == NEW_FILE ? "NEW" : "\"" + bytes + "\"");
+  }
+
+  fs::path root_;
+  std::unique_ptr<SmallDisk> disk_;
+};
+
+void set_ranking(const Ranking& r) {
+  for (int i = 0; i < 10; ++i) high_scores[i] = r[i];
+}
+
+std::string repeated(const std::string& error, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += (i == 0 ? "" : " ") + error;
+  return text;
+}
+
+// The game, as `user`, in the tree's game folder: the ranking OLD in memory, a game ending with
+// SCORE enters it and saves. The errors reported, or why the child could not run.
+std::string save_as(uid_t user, const Tree& tree) {
+  return child_run::report_of([&] {
+    const gid_t group = user == ROOT ? ROOT : user;
+    const std::vector<gid_t> groups = user == PLAYER ? std::vector<gid_t>{GAMES} : std::vector<gid_t>{};
+    umask(022);
+    if (!child_run::become(user, group, groups)) return std::string("<cannot become ") + name_of_id(user) + ">";
+    fs::current_path(tree.path("game"));
+    headless::reset();
+    clear_shared_state();
+    set_ranking(OLD);
+    game.score = SCORE;
+    record_high_score();
+    return errors_text();
+  });
+}
+
+// Root's game folder, where scores.txt is a link to a ranking kept in `elsewhere`.
+void link_to_ranking(Tree& t, uid_t owner, gid_t group, mode_t mode) {
+  t.folder("game", ROOT, ROOT, 0755);
+  t.link("game/scores.txt", "../elsewhere/ranking.txt");
+  t.folder("elsewhere", owner, group, mode);
+}
+
+struct FolderCase {
+  const char* name;
+  uid_t saver;
+  std::function<bool(Tree&)> make;  // false where this machine cannot make it
+  std::string reports;              // the runtime errors the save reported
+  std::string after;                // the tree's listing after the save
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
+class FolderSetUpTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(FolderSetUpTest, SavesOrReportsAndTouchesNothingElse) {
+  if (geteuid() != 0) GTEST_SKIP() << "the folders of other users are made by root";
+  const FolderCase& c = GetParam();
+  Tree tree;
+  if (!c.make(tree)) GTEST_SKIP() << "cannot make this set-up here";
+  EXPECT_EQ(save_as(c.saver, tree), c.reports);
+  EXPECT_EQ(tree.listing(), c.after);
+}
+
+const std::string TEN_52 = repeated("52", 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderSetUpTest,
+    ::testing::Values(
+        // A shared installation: root's folder, where the player may write only the ranking.
+        FolderCase{"SharedInstallWithThePlayersFile", PLAYER,
+              [](Tree& t) {
+                t.folder("game", ROOT, ROOT, 0755);
+                t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                return true;
+              },
+              "",
+              "game folder 0755 root:root\n"
+              "game/scores.txt file 0644 player:player NEW\n"},
+        FolderCase{"SharedInstallWithoutAFile", PLAYER,
+              [](Tree& t) {
+                t.folder("game", ROOT, ROOT, 0755);
+                return true;
+              },
+              TEN_52,
+              "game folder 0755 root:root\n"},
+        // Links to another user's file at every name a save might use for its temporary file.
+        FolderCase{"LinksAtLikelyTemporaryNamesSavedByRoot", ROOT,
+              [](Tree& t) {
+                t.folder("game", PLAYER, PLAYER, 0755);
+                t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                t.folder("elsewhere", OTHER, OTHER, 0755);
+                t.file("elsewhere/secret", "secret\n", OTHER, OTHER, 0600);
+                for (const char* name : {"scores.txt.tmp", ".scores.txt.tmp", "scores.txt~", "scores.txt.new", "scores.txt.XXXXXX"}) {
+                  t.link(std::string("game/") + name, "../elsewhere/secret");
+                }
+                return true;
+              },
+              "",
+              "elsewhere folder 0755 other:other\n"
+              "elsewhere/secret file 0600 other:other \"secret\n\"\n"
+              "game folder 0755 player:player\n"
+              "game/.scores.txt.tmp link -> ../elsewhere/secret\n"
+              "game/scores.txt file 0644 player:player NEW\n"
+              "game/scores.txt.XXXXXX link -> ../elsewhere/secret\n"
+              "game/scores.txt.new link -> ../elsewhere/secret\n"
+              "game/scores.txt.tmp link -> ../elsewhere/secret\n"
+              "game/scores.txt~ link -> ../elsewhere/secret\n"},
+        FolderCase{"StaleTemporaryFileOfAnotherUser", PLAYER,
+              [](Tree& t) {
+                t.folder("game", PLAYER, GAMES, 0775);
+                t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                t.file("game/scores.txt.tmp", "stale", OTHER, OTHER, 0644);
+                return true;
+              },
+              "",
+              "game folder 0775 player:games\n"
+              "game/scores.txt file 0644 player:player NEW\n"
+              "game/scores.txt.tmp file 0644 other:other \"stale\"\n"},
+        FolderCase{"PipeAtTheTemporaryName", PLAYER,
+              [](Tree& t) {
+                t.folder("game", PLAYER, PLAYER, 0755);
+                t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                t.pipe("game/scores.txt.tmp", PLAYER, PLAYER);
+                return true;
+              },
+              "",
+              "game folder 0755 player:player\n"
+              "game/scores.txt file 0644 player:player NEW\n"
+              "game/scores.txt.tmp pipe\n"},
+        FolderCase{"PipeAtScoresTxt", PLAYER,
+              [](Tree& t) {
+                t.folder("game", PLAYER, PLAYER, 0755);
+                t.pipe("game/scores.txt", PLAYER, PLAYER);
+                return true;
+              },
+              TEN_52,
+              "game folder 0755 player:player\n"
+              "game/scores.txt pipe\n"},
+        FolderCase{"LinkToADevice", PLAYER,
+              [](Tree& t) {
+                t.folder("game", PLAYER, PLAYER, 0755);
+                t.link("game/scores.txt", "/dev/full");
+                return true;
+              },
+              TEN_52,
+              "game folder 0755 player:player\n"
+              "game/scores.txt link -> /dev/full\n"},
+        // A ranking shared by several installations: scores.txt is a link to it, and stays one.
+        FolderCase{"LinkToASharedRanking", PLAYER,
+              [](Tree& t) {
+                link_to_ranking(t, PLAYER, GAMES, 0775);
+                t.file("elsewhere/ranking.txt", OLD_FILE, PLAYER, GAMES, 0664);
+                return true;
+              },
+              "",
+              "elsewhere folder 0775 player:games\n"
+              "elsewhere/ranking.txt file 0664 player:games NEW\n"
+              "game folder 0755 root:root\n"
+              "game/scores.txt link -> ../elsewhere/ranking.txt\n"},
+        FolderCase{"LinkToARankingInRootsFolder", PLAYER,
+              [](Tree& t) {
+                link_to_ranking(t, ROOT, ROOT, 0755);
+                t.file("elsewhere/ranking.txt", OLD_FILE, PLAYER, PLAYER, 0640);
+                return true;
+              },
+              "",
+              "elsewhere folder 0755 root:root\n"
+              "elsewhere/ranking.txt file 0640 player:player NEW\n"
+              "game folder 0755 root:root\n"
+              "game/scores.txt link -> ../elsewhere/ranking.txt\n"},
+        FolderCase{"LinkToARankingYetToBeMade", PLAYER,
+              [](Tree& t) {
+                link_to_ranking(t, PLAYER, PLAYER, 0755);
+                return true;
+              },
+              "",
+              "elsewhere folder 0755 player:player\n"
+              "elsewhere/ranking.txt file 0644 player:player NEW\n"
+              "game folder 0755 root:root\n"
+              "game/scores.txt link -> ../elsewhere/ranking.txt\n"},
+        // Another user's file keeps its owner where the saver may give it (root), its group
+        // where the saver shares it, and its mode always.
+        FolderCase{"AnotherUsersFileSavedByRoot", ROOT,
+              [](Tree& t) {
+                t.folder("game", PLAYER, PLAYER, 0755);
+                t.file("game/scores.txt", OLD_FILE, OTHER, GAMES, 0664);
+                return true;
+              },
+              "",
+              "game folder 0755 player:player\n"
+              "game/scores.txt file 0664 other:games NEW\n"},
+        FolderCase{"GroupFileOfAnotherUserSavedByThePlayer", PLAYER,
+              [](Tree& t) {
+                t.folder("game", OTHER, GAMES, 0775);
+                t.file("game/scores.txt", OLD_FILE, OTHER, GAMES, 0664);
+                return true;
+              },
+              "",
+              "game folder 0775 other:games\n"
+              "game/scores.txt file 0664 player:games NEW\n"},
+        // The first failing line passes over silently; the other nine are reported.
+        FolderCase{"FullDisk", PLAYER,
+              [](Tree& t) {
+                if (!t.small_disk("game", "mode=0755,uid=64001,gid=64001")) return false;
+                t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                return true;
+              },
+              repeated("61", 9),
+              "game folder 0755 player:player\n"
+              "game/scores.txt file 0644 player:player OLD\n"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.name; });
+
+// Two copies of the game in one folder, each saving its own ranking over and over, both killed
+// at a random moment, round after round: scores.txt always holds one whole ranking.
+TEST(RankingSaveConcurrency, TwoCopiesSavingAtOnceAlwaysLeaveAWholeRanking) {
+  if (geteuid() != 0) GTEST_SKIP() << "the folders of other users are made by root";
+  constexpr int ROUNDS = 200;
+  constexpr int SAVES_PER_COPY = 40;
+  const Ranking rankings[2] = {{10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, {32767, 20000, -5, 0, 1, 2, 3, 4, 5, 6}};
+  Tree tree;
+  tree.folder("game", PLAYER, PLAYER, 0755);
+  tree.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+  const fs::path scores = tree.path("game/scores.txt");
+  std::mt19937 random(13);
+  std::uniform_int_distribution<int> kill_after_us(0, 6000);
+  int rounds_killed = 0;
+  int rounds_changed = 0;
+  for (int round = 0; round < ROUNDS; ++round) {
+    pid_t copies[2];
+    for (int copy = 0; copy < 2; ++copy) {
+      copies[copy] = fork();
+      if (copies[copy] != 0) continue;
+      if (!child_run::become(PLAYER, PLAYER) || chdir(tree.path("game").c_str()) != 0) _exit(2);
+      headless::reset();
+      clear_shared_state();
+      for (int i = 0; i < SAVES_PER_COPY; ++i) {
+        set_ranking(rankings[copy]);
+        save_scores();
+      }
+      _exit(headless::error_log().empty() ? 0 : 1);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(kill_after_us(random)));
+    bool killed = false;
+    for (const pid_t copy : copies) {
+      kill(copy, SIGKILL);
+      int status = 0;
+      waitpid(copy, &status, 0);
+      killed = killed || WIFSIGNALED(status);
+      if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round << ": a save reported an error";
+      }
+    }
+    const std::string bytes = read_bytes(scores);
+    ASSERT_TRUE(bytes == OLD_FILE || bytes == file_of(rankings[0]) || bytes == file_of(rankings[1]))
+        << "round " << round << ": \"" << bytes << "\"";
+    rounds_killed += killed ? 1 : 0;
+    rounds_changed += bytes != OLD_FILE ? 1 : 0;
+  }
+  EXPECT_GT(rounds_killed, ROUNDS / 2) << "the kills must land while the copies are saving";
+  EXPECT_GT(rounds_changed, 0) << "some saves must have completed";
+}
+
+}  // namespace
