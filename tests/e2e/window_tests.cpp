@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -218,7 +219,8 @@ TEST_P(EndingKey, EndsTheProgramWithExitCodeZero) {
   EXPECT_EQ(child_->exit_code(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowClosedAltF4CtrlBreak, EndingKey, ::testing::Values("close", "alt+F4", "ctrl+Pause"));
+INSTANTIATE_TEST_SUITE_P(WindowClosedAltF4CtrlBreak, EndingKey, ::testing::Values("close", "alt+F4", "ctrl+Pause"),
+                         CaseName());
 
 // The light grey pixels in each of the 25 text rows of a 640 x 400 text screen at (x, y).
 std::vector<int> lit_per_row(const Picture& picture, int x, int y, int max_column) {
@@ -354,7 +356,7 @@ TEST_P(SoundLevel, EveryOutputChannelPeaksAtTheFilesOwnLevel) {
 INSTANTIATE_TEST_SUITE_P(Outputs, SoundLevel,
                          ::testing::Values(std::pair<std::string, size_t>{"stereo", 2},
                                            std::pair<std::string, size_t>{"mono", 1}),
-                         [](const auto& info) { return info.param.first; });
+                         CaseName());
 
 class DialogAnswer : public Probe, public ::testing::WithParamInterface<std::pair<std::string, bool>> {};
 
@@ -401,6 +403,7 @@ TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) 
 
 INSTANTIATE_TEST_SUITE_P(ReturnIsYesEscapeIsNo, DialogAnswer,
                          ::testing::Values(std::pair<std::string, bool>{"Return", true},
-                                           std::pair<std::string, bool>{"Escape", false}));
+                                           std::pair<std::string, bool>{"Escape", false}),
+                         CaseName());
 
 }  // namespace
