@@ -46,6 +46,11 @@ constexpr int16_t SPRITE_STAGE_BAR = 17;
 constexpr int16_t SPRITE_LASER = 18;
 constexpr int16_t SPRITE_FONT = 19;
 
+// ---- The ship's life states (player.state) ----
+constexpr int16_t SHIP_FLYING = 0;
+constexpr int16_t SHIP_DESTROYED = 1;
+constexpr int16_t SHIP_STARTING = 2;  // about to start a life
+
 // ---- Sound slots ----
 constexpr int16_t SOUND_LASER = 0;
 constexpr int16_t SOUND_FUEL_WARNING = 1;
@@ -87,7 +92,7 @@ struct SpriteInfo {
 
 struct Player {
   GameObject obj;
-  int16_t state;  // 0 flying, 1 destroyed, 2 about to start a life
+  int16_t state;  // SHIP_FLYING, SHIP_DESTROYED or SHIP_STARTING
   int16_t fuel;
   int16_t fuel_timer;
   int16_t fuel_period;

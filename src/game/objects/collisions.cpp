@@ -31,7 +31,7 @@ bool projectile_in_terrain(int sub_step, const GameObject& p) {
 }  // namespace
 
 void check_collisions(int sub_step) {
-  if (player.state == 0) {
+  if (player.state == SHIP_FLYING) {
     const Point& ship = player.obj.pos;
     if (hits_terrain(sub_step, ship.x + SHIP_TERRAIN_LEFT, ship.y, SHIP_TERRAIN_W, SHIP_TERRAIN_H)) {
       kill_player();

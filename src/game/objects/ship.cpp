@@ -26,7 +26,7 @@ constexpr int COOLDOWN = 4;
 constexpr int MAX_BOMBS = 2;
 
 void start_life() {
-  player.state = 0;
+  player.state = SHIP_FLYING;
   game.lives = static_cast<int16_t>(game.lives - 1);
   loop_sound(SOUND_ENGINE);
 }
@@ -100,10 +100,10 @@ void fly() {
 
 void update_player() {
   switch (player.state) {
-    case 2:
+    case SHIP_STARTING:
       start_life();
       break;
-    case 0:
+    case SHIP_FLYING:
       fly();
       break;
     default:
@@ -112,11 +112,11 @@ void update_player() {
 }
 
 void draw_player() {
-  if (player.state == 0) draw_object(player.obj, 40);
+  if (player.state == SHIP_FLYING) draw_object(player.obj, 40);
 }
 
 void kill_player() {
-  player.state = 1;
+  player.state = SHIP_DESTROYED;
   spawn_explosion(SPRITE_SHIP_EXPLOSION, player.obj.pos);
   play_sound(SOUND_EXPLOSION);
 }

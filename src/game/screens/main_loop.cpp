@@ -27,7 +27,7 @@ int scroll_sub_step() { return game.frame_counter & 7; }
 
 // Shared by the demonstration and play.
 void play_step() {
-  if (player.state == 0) scroll_tick();  // the terrain stands still while no ship flies
+  if (player.state == SHIP_FLYING) scroll_tick();  // the terrain stands still while no ship flies
   update_enemies();
   update_player();
   update_projectiles();
@@ -212,7 +212,7 @@ void reset_level() {
   enemy_count = 0;
   explosion_count = 0;
   projectile_count = 0;
-  player.state = 2;
+  player.state = SHIP_STARTING;
   player.fuel_timer = player.fuel_period;
   player.fuel = FULL_FUEL;
   set_palette_scheme(0);
@@ -227,7 +227,7 @@ void reset_level() {
   stop_sound(SOUND_ENGINE);
 }
 
-int16_t is_death_over() { return truth(player.state == 1 && explosion_count == 0); }
+int16_t is_death_over() { return truth(player.state == SHIP_DESTROYED && explosion_count == 0); }
 
 void start_next_loop() {
   game.stage = 0;
