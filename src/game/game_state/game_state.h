@@ -46,10 +46,24 @@ constexpr int16_t SPRITE_STAGE_BAR = 17;
 constexpr int16_t SPRITE_LASER = 18;
 constexpr int16_t SPRITE_FONT = 19;
 
-// ---- The ship's life states (player.state) ----
+// ---- The ship's life states (player.state) and its fuel ----
 constexpr int16_t SHIP_FLYING = 0;
 constexpr int16_t SHIP_DESTROYED = 1;
 constexpr int16_t SHIP_STARTING = 2;  // about to start a life
+constexpr int FULL_FUEL = 112;          // fuel units of a full tank
+constexpr int FUEL_WARNING_LEVEL = 20;  // the warning loops from here down, until a tank lifts the fuel above it
+
+// ---- The keys the game tests with key_down ----
+constexpr int KEY_ESC = 27;
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_FIRE = 97;   // a, without Shift or Caps Lock
+constexpr int KEY_BOMB = 122;  // z, likewise
+constexpr int KEY_UP = 18432;  // cursor keys: 256 x the scan code
+constexpr int KEY_LEFT = 19200;
+constexpr int KEY_RIGHT = 19712;
+constexpr int KEY_DOWN = 20480;
+
+constexpr int RANKING_ENTRIES = 10;  // the score ranking, high_scores 0-9
 
 // ---- Sound slots ----
 constexpr int16_t SOUND_LASER = 0;

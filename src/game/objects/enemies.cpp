@@ -29,8 +29,6 @@ constexpr int FUEL_TANK_POINTS = 150;
 constexpr int MYSTERY_POINTS = 100;
 constexpr int BASE_POINTS = 800;
 constexpr int UFO_POINTS = 100;
-constexpr int FUEL_WARNING_LEVEL = 20;
-constexpr int FULL_TANK = 112;
 
 // The animation step of an age: 8 frames per step.
 int animation_step(int age) { return int_part(age / 8.0); }
@@ -51,7 +49,7 @@ int destroy_fuel_tank(Point pos) {
   play_sound(SOUND_EXPLOSION);
   if (player.fuel > FUEL_WARNING_LEVEL) {
     stop_sound(SOUND_FUEL_WARNING);
-    if (player.fuel > FULL_TANK) player.fuel = FULL_TANK;
+    if (player.fuel > FULL_FUEL) player.fuel = FULL_FUEL;
   }
   return FUEL_TANK_POINTS;
 }

@@ -9,19 +9,11 @@
 
 namespace {
 
-constexpr int KEY_LEFT = 19200;
-constexpr int KEY_RIGHT = 19712;
-constexpr int KEY_UP = 18432;
-constexpr int KEY_DOWN = 20480;
-constexpr int KEY_FIRE = 97;  // a
-constexpr int KEY_BOMB = 122;  // z
-
 constexpr int MIN_X = 8;
 constexpr int MIN_Y = 0;
 constexpr int MAX_Y = 184;  // the ship's 16 rows end at the playfield's bottom, 200
 constexpr int FRAMES_PER_STEP = 8;
 constexpr int ANIMATION_STEPS = 3;
-constexpr int FUEL_WARNING_LEVEL = 20;
 constexpr int COOLDOWN = 4;
 constexpr int MAX_BOMBS = 2;
 

@@ -12,8 +12,8 @@ namespace {
 constexpr int STAGE_COUNT = 6;
 constexpr int STAGE_BAR_AHEAD = 6;    // frame of a bar segment for a stage not reached yet
 constexpr int STAGE_BAR_REACHED = 7;  // frame of a bar segment for a stage reached
-constexpr int GAUGE_CELLS = 14;
-constexpr int UNITS_PER_CELL = 8;     // 14 cells x 8 units = a full tank of 112
+constexpr int UNITS_PER_CELL = 8;
+constexpr int GAUGE_CELLS = FULL_FUEL / UNITS_PER_CELL;  // 14
 
 void draw_stage_bar() {
   for (int i = 0; i < STAGE_COUNT; ++i) {

@@ -10,13 +10,11 @@
 
 namespace {
 
-constexpr int KEY_ESC = 27;
 constexpr int SECONDS_PER_ATTRACT_SCREEN = 8;
 constexpr double SECONDS_OF_PLAYER_ONE = 2.5;
 constexpr int SECONDS_OF_GAME_OVER = 2;
 constexpr int SECONDS_OF_MISSION_END = 3;
 constexpr int FIRST_FUEL_PERIOD = 20;
-constexpr int FULL_FUEL = 112;
 constexpr int SHIP_START_X = 8;
 constexpr int SHIP_START_Y = 40;
 constexpr int BASE_STAGE = 5;
