@@ -11,12 +11,9 @@ namespace {
 
 constexpr int SEPARATOR = 255;
 constexpr int RECORD_SIZE = 6;
-constexpr int LAST_STAGE = 5;
 constexpr int SPAWN_X = 224;  // the field's right edge, where the entering column starts
 // Flyers stop this many bytes (28 records) before the next stage's first record.
 constexpr int FLYER_END_MARGIN = 168;
-
-int course_length() { return static_cast<int>(level_data.size()); }
 
 bool in_course(int position) { return position >= 1 && position <= course_length(); }
 
@@ -44,6 +41,8 @@ int16_t read_position() {
 
 }  // namespace
 
+int course_length() { return static_cast<int>(level_data.size()); }
+
 int course_byte(int position) {
   if (!in_course(position)) {
     raise_error(5);
@@ -56,7 +55,7 @@ void find_stage_starts() {
   int16_t p = 1;
   stage_start[0] = 1;
   int s = 1;
-  while (s != 6) {
+  while (s <= BASE_STAGE) {
     p = static_cast<int16_t>(p + RECORD_SIZE);
     if (byte_test_met_outside(p, SEPARATOR)) {
       p = static_cast<int16_t>(p + 1);
@@ -68,7 +67,7 @@ void find_stage_starts() {
 
 void read_next_column() {
   // Stage change: a separator moves on to the next stage's first record, read in this same call.
-  if (game.level_pos < course_length() && separator_at(game.level_pos) && game.stage < LAST_STAGE) {
+  if (game.level_pos < course_length() && separator_at(game.level_pos) && game.stage < BASE_STAGE) {
     game.stage = static_cast<int16_t>(game.stage + 1);
     game.level_pos = static_cast<int16_t>(game.level_pos + 1);
   }
@@ -77,7 +76,7 @@ void read_next_column() {
   int b[RECORD_SIZE];
   for (int i = 0; i < RECORD_SIZE; ++i) b[i] = course_byte(p + i);
 
-  build_column(28, b[0], b[1] / 2, b[2], b[3] / 2, terrain_fill_tile());
+  build_column(RING_LAST, b[0], b[1] / 2, b[2], b[3] / 2, terrain_fill_tile());
 
   // Skip rule: a record with object row 8 right after a byte 8 two places before spawns nothing.
   const bool skipped = b[4] == 8 && byte_test_met_outside(p - 2, 8);

@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr int RING_LAST = 28;     // ring elements 0-28; element 29 is never built or drawn
 constexpr int LAST_TILE_ROW = 24;  // the playfield's tile rows are 0-24
 constexpr int TILE_PIXELS = 16;    // a tile row or column in canvas pixels
-constexpr int TERRAIN_TOP = 80;    // canvas y of tile row 0
+constexpr int TERRAIN_TOP = 2 * PLAYFIELD_TOP;  // canvas y of tile row 0
 constexpr int COLUMNS_PER_SCHEME = 64;
 
 // The column parity flips after every column built in sequence; stages 3-5 alternate their fill.

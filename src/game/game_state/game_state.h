@@ -63,7 +63,10 @@ constexpr int KEY_LEFT = 19200;
 constexpr int KEY_RIGHT = 19712;
 constexpr int KEY_DOWN = 20480;
 
+constexpr int BASE_STAGE = 5;        // stages 0-5; the last, the base stage, repeats
 constexpr int RANKING_ENTRIES = 10;  // the score ranking, high_scores 0-9
+constexpr int CANVAS_WIDTH = 448;    // the drawing canvas: the 224 x 256 field at twice its size
+constexpr int CANVAS_HEIGHT = 512;
 
 // ---- Sound slots ----
 constexpr int16_t SOUND_LASER = 0;

@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr int CANVAS_WIDTH = 448;
-constexpr int CANVAS_HEIGHT = 512;
 constexpr int COLUMN_WIDTH = 16;
-constexpr int LAST_COLUMN_IMAGE = 28;  // ring elements 0-28; element 29 gets no image
 constexpr int FRAMES_PER_SECOND = 60;
 constexpr const char* COURSE_PATH = "assets/game-data.bin";
 
@@ -55,7 +52,7 @@ class DataReader {
 };
 
 void create_column_images() {
-  for (int i = 0; i <= LAST_COLUMN_IMAGE; ++i) {
+  for (int i = 0; i <= RING_LAST; ++i) {  // element 29 gets no image
     columns[i].image = new_image(COLUMN_WIDTH, CANVAS_HEIGHT, 256);
     set_clear_color(rgb(0, 0, 0), columns[i].image);
   }

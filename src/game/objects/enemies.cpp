@@ -148,7 +148,7 @@ void update_ufo(int i) {
 }
 
 void draw_enemies() {
-  for (int i = 0; i < enemy_count; ++i) draw_object(enemies[i].obj, 40);
+  for (int i = 0; i < enemy_count; ++i) draw_object(enemies[i].obj, PLAYFIELD_TOP);
 }
 
 void remove_enemy(int i) { remove_entry(enemies, enemy_count, i); }

@@ -56,7 +56,7 @@ void remove_explosion(int index) { remove_entry(explosions, explosion_count, ind
 
 // Last to first, so that the first explosion ends on top.
 void draw_explosions() {
-  for (int i = explosion_count - 1; i >= 0; --i) draw_object(explosions[i], 40);
+  for (int i = explosion_count - 1; i >= 0; --i) draw_object(explosions[i], PLAYFIELD_TOP);
 }
 
 void add_score(int points) {

@@ -104,7 +104,7 @@ void update_player() {
 }
 
 void draw_player() {
-  if (player.state == SHIP_FLYING) draw_object(player.obj, 40);
+  if (player.state == SHIP_FLYING) draw_object(player.obj, PLAYFIELD_TOP);
 }
 
 void kill_player() {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int STAGE_COUNT = 6;
+constexpr int STAGE_COUNT = BASE_STAGE + 1;
 constexpr int STAGE_BAR_AHEAD = 6;    // frame of a bar segment for a stage not reached yet
 constexpr int STAGE_BAR_REACHED = 7;  // frame of a bar segment for a stage reached
 constexpr int UNITS_PER_CELL = 8;

@@ -17,7 +17,6 @@ constexpr int SECONDS_OF_MISSION_END = 3;
 constexpr int FIRST_FUEL_PERIOD = 20;
 constexpr int SHIP_START_X = 8;
 constexpr int SHIP_START_Y = 40;
-constexpr int BASE_STAGE = 5;
 // The base stage ends this many course bytes (25 records) past the end of the course data.
 constexpr int BASE_STAGE_RUN_OUT = 150;
 
@@ -46,10 +45,9 @@ void play_draw() {
 // second, one further pass of the base stage later. Both sides are compared at 32 bits.
 bool base_stage_over() {
   if (game.stage != BASE_STAGE) return false;
-  const int course_length = static_cast<int>(level_data.size());
   const int pos = game.level_pos;
-  const bool first_end = pos == course_length + BASE_STAGE_RUN_OUT && game.base_destroyed != 0;
-  const bool second_end = pos == 2 * course_length - stage_start[BASE_STAGE] + BASE_STAGE_RUN_OUT;
+  const bool first_end = pos == course_length() + BASE_STAGE_RUN_OUT && game.base_destroyed != 0;
+  const bool second_end = pos == 2 * course_length() - stage_start[BASE_STAGE] + BASE_STAGE_RUN_OUT;
   return first_end || second_end;
 }
 
@@ -170,7 +168,8 @@ void draw_game() {
 void present_frame() {
   // Counted with a wrap, as a 32-bit field does, after about a year of frames.
   game.state_timer = static_cast<int32_t>(static_cast<uint32_t>(game.state_timer) + 1u);
-  put_image_stretch(canvas, 0, 0, 0, 447, 511);  // the whole canvas over the whole screen image
+  // The whole canvas over the whole screen image.
+  put_image_stretch(canvas, 0, 0, 0, CANVAS_WIDTH - 1, CANVAS_HEIGHT - 1);
   display();
 }
 
