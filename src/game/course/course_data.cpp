@@ -101,7 +101,7 @@ void spawn_from_record(int row, int type) {
 void spawn_enemy(int row, int kind) {
   if (enemy_count > enemies.upper()) return;
   Enemy& enemy = enemies[enemy_count];
-  init_object(enemy.obj, kind, SPAWN_X, 8 * row);
+  init_object(enemy.obj, kind, SPAWN_X, TILE * row);
   enemy.launched = 0;
   enemy_count = static_cast<int16_t>(enemy_count + 1);
 }

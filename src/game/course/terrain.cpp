@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int LAST_TILE_ROW = 24;  // the playfield's tile rows are 0-24
-constexpr int TILE_PIXELS = 16;    // a tile row or column in canvas pixels
+constexpr int LAST_TILE_ROW = 24;               // the playfield's tile rows are 0-24
+constexpr int TILE_PIXELS = 2 * TILE;           // a tile row or column in canvas pixels
 constexpr int TERRAIN_TOP = 2 * PLAYFIELD_TOP;  // canvas y of tile row 0
 constexpr int COLUMNS_PER_SCHEME = 64;
 
@@ -107,6 +107,6 @@ void reset_column_parity() { game.column_parity = 0; }
 
 void draw_terrain(int sub) {
   for (int i = 0; i <= RING_LAST; ++i) {
-    put_image(columns[i].image, 2 * (8 * i - sub), TERRAIN_TOP);
+    put_image(columns[i].image, 2 * (TILE * i - sub), TERRAIN_TOP);
   }
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int TILE = 8;
-
 // The ship's terrain box: its 32 x 16 sprite without the leftmost 8 pixels.
 constexpr int SHIP_TERRAIN_LEFT = 8;
 constexpr int SHIP_TERRAIN_W = 24;

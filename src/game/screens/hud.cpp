@@ -9,8 +9,7 @@
 
 namespace {
 
-// Sprites are placed in field pixels; a text cell is 8 of them square (columns 0-27, rows 0-31).
-constexpr int CELL = 8;
+// Sprites are placed in field pixels, texts in cells of one tile (columns 0-27, rows 0-31).
 constexpr int LAST_COLUMN = 27;
 
 // Above the playfield: a label for each stage, and under it the stage's bar segment.
@@ -28,7 +27,7 @@ constexpr int GAUGE_COLUMN = 8;  // the gauge's first cell
 constexpr int UNITS_PER_CELL = 8;
 constexpr int GAUGE_CELLS = FULL_FUEL / UNITS_PER_CELL;  // 14
 constexpr int BOTTOM_ROW = 31;
-constexpr int RESERVE_SHIP_PITCH = 16;  // a reserve ship is two cells wide
+constexpr int RESERVE_SHIP_PITCH = 2 * TILE;  // a reserve ship is two tiles wide
 
 // The bands cleared every frame, in canvas rows, to index 0. The top one stops at row 78: row 79,
 // just above the playfield, keeps what was drawn there.
@@ -46,7 +45,7 @@ void draw_stage_bar() {
 void draw_fuel_gauge() {
   for (int i = 0; i < GAUGE_CELLS; ++i) {
     const int units = std::clamp(player.fuel - UNITS_PER_CELL * i, 0, UNITS_PER_CELL);
-    draw_sprite(SPRITE_FUEL_GAUGE, UNITS_PER_CELL - units, CELL * (GAUGE_COLUMN + i), CELL * FUEL_ROW);
+    draw_sprite(SPRITE_FUEL_GAUGE, UNITS_PER_CELL - units, TILE * (GAUGE_COLUMN + i), TILE * FUEL_ROW);
   }
 }
 
@@ -64,10 +63,10 @@ void draw_hud() {
   draw_scores();
   draw_stage_bar();
   draw_text(3, FUEL_ROW, "FUEL", 3);
-  for (int i = 0; i < game.lives; ++i) draw_sprite(SPRITE_RESERVE_SHIP, 0, RESERVE_SHIP_PITCH * i, CELL * BOTTOM_ROW);
+  for (int i = 0; i < game.lives; ++i) draw_sprite(SPRITE_RESERVE_SHIP, 0, RESERVE_SHIP_PITCH * i, TILE * BOTTOM_ROW);
   // Flags fill the bottom row from the right; those past the left edge are clipped away.
   for (int i = 0; i < game.loop_count; ++i) {
-    draw_sprite(SPRITE_LOOP_FLAG, 0, CELL * (LAST_COLUMN - i), CELL * BOTTOM_ROW);
+    draw_sprite(SPRITE_LOOP_FLAG, 0, TILE * (LAST_COLUMN - i), TILE * BOTTOM_ROW);
   }
   draw_fuel_gauge();
 }
