@@ -235,5 +235,8 @@ void init_object(GameObject& obj, int sprite, int x, int y);
 inline int round_even(double v) { return static_cast<int>(std::nearbyint(v)); }
 // The integer part: the floor.
 inline int int_part(double v) { return static_cast<int>(std::floor(v)); }
+// The integer part of a / b for a divisor above 0, kept in integers. It is the floor for a
+// negative a too (-1 / 8 gives -1), where C++'s division would round towards 0.
+constexpr int floor_div(int a, int b) { return a / b - (a % b < 0 ? 1 : 0); }
 // A comparison's truth value.
 inline int16_t truth(bool b) { return b ? TRUE : FALSE; }

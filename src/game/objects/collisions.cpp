@@ -15,8 +15,8 @@ constexpr int SHIP_TERRAIN_LEFT = 8;
 constexpr int SHIP_TERRAIN_W = 24;
 constexpr int SHIP_TERRAIN_H = 16;
 
-// The ring element or tile row of a field coordinate (floor division).
-int tile_of(int v) { return int_part(v / static_cast<double>(TILE)); }
+// The ring element or tile row of a field coordinate; left of or above 0 the floor gives -1.
+int tile_of(int v) { return floor_div(v, TILE); }
 
 // A projectile meets the terrain at its hit box's centre point alone.
 bool projectile_in_terrain(int sub_step, const GameObject& p) {

@@ -30,9 +30,6 @@ constexpr int MYSTERY_POINTS = 100;
 constexpr int BASE_POINTS = 800;
 constexpr int UFO_POINTS = 100;
 
-// The animation step of an age: 8 frames per step.
-int animation_step(int age) { return int_part(age / 8.0); }
-
 // The mystery target's points pop-up shows the points drawn: frame r for (r + 1) x MYSTERY_POINTS.
 int destroy_mystery(Point pos) {
   const int r = int_part(rnd() * 3.0f);

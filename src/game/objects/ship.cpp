@@ -12,7 +12,6 @@ namespace {
 constexpr int MIN_X = 8;
 constexpr int MIN_Y = 0;
 constexpr int MAX_Y = 184;  // the ship's 16 rows end at the playfield's bottom, 200
-constexpr int FRAMES_PER_STEP = 8;
 constexpr int ANIMATION_STEPS = 3;
 constexpr int COOLDOWN = 4;
 constexpr int MAX_BOMBS = 2;
