@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "game/game_state/game_state.h"
+
 // Star field
 void update_stars();
 void draw_stars();
@@ -18,6 +20,8 @@ void spawn_flyers();
 
 // Terrain columns and scrolling
 constexpr int RING_LAST = 28;  // ring elements 0-28; the newest is 28, element 29 is never built or drawn
+// The scroll sub-step 0-7: how many field pixels the ring has moved since its last rotation.
+inline int scroll_sub_step() { return game.frame_counter & 7; }
 void init_terrain();
 void scroll_tick();
 void scroll_step();

@@ -20,8 +20,6 @@ constexpr int SHIP_START_Y = 40;
 // The base stage ends this many course bytes (25 records) past the end of the course data.
 constexpr int BASE_STAGE_RUN_OUT = 150;
 
-int scroll_sub_step() { return game.frame_counter & 7; }
-
 // Shared by the demonstration and play.
 void play_step() {
   if (player.state == SHIP_FLYING) scroll_tick();  // the terrain stands still while no ship flies
