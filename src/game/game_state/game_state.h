@@ -63,6 +63,7 @@ constexpr int KEY_LEFT = 19200;
 constexpr int KEY_RIGHT = 19712;
 constexpr int KEY_DOWN = 20480;
 
+// ---- Sizes of the field, the course and the ranking ----
 constexpr int TILE = 8;              // field pixels of a tile: a terrain column's width, a tile row, a text cell
 constexpr int BASE_STAGE = 5;        // stages 0-5; the last, the base stage, repeats
 constexpr int RANKING_ENTRIES = 10;  // the score ranking, high_scores 0-9
