@@ -7,6 +7,7 @@
 
 #include "game/objects/objects.h"
 #include "objects_fixture.h"
+#include "support/case_names.h"
 
 using namespace objects_test;
 
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TerrainEdgeRows,
                                            TerrainBoxCase{145, 16, FALSE},
                                            TerrainBoxCase{153, 16, TRUE},   // bottom row below the edge
                                            TerrainBoxCase{16, 1, TRUE}, TerrainBoxCase{167, 1, FALSE},
-                                           TerrainBoxCase{168, 1, TRUE}));
+                                           TerrainBoxCase{168, 1, TRUE}),
+                         CaseName());
 
 TEST_F(ObjectsTest, TerrainTestCoversEveryColumnTheBoxTouches) {
   columns[7] = {0, 0, 10};  // a floor step at field x 56-63 at sub-step 0
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShotMeetsRocket,
                          ::testing::Values(OverlapCase{0, 0, TRUE}, OverlapCase{4, 8, TRUE},
                                            OverlapCase{-4, -8, TRUE}, OverlapCase{5, 0, FALSE},
                                            OverlapCase{-5, 0, FALSE}, OverlapCase{0, 9, FALSE},
-                                           OverlapCase{0, -9, FALSE}));
+                                           OverlapCase{0, -9, FALSE}),
+                         CaseName());
 
 TEST_F(ObjectsTest, HalfTheSummedWidthsApartIsNoOverlap) {
   GameObject a{KIND_FUEL_TANK, {0, 0}, 0, 0};

@@ -342,6 +342,24 @@ TEST_F(CourseTest, ReadsPastTheEndOfTheDataReportAndReadAsZero) {
   EXPECT_EQ(enemy_count, 0);
 }
 
+// A course position is 16-bit: a stage longer than the positions reach wraps level_pos to a
+// negative position, outside the data. The separator test reads 0 there, as every read outside
+// does, so the stage stays; only the stage scan counts an outside read as a separator found.
+TEST_F(CourseTest, AWrappedCoursePositionIsNoSeparatorAndLeavesTheStage) {
+  level_data = make_course({Stage(5462, tagged(1)), {tagged(2)}, {tagged(3)}, {tagged(4)}, {tagged(5)}, {tagged(6)}});
+  place(0, 32767);  // the last record that a 16-bit position reaches
+  EXPECT_EQ(read_column(), 1);
+  EXPECT_EQ(game.level_pos, -32763);
+  EXPECT_TRUE(errors().empty());
+
+  for (int column = 1; column <= 5; ++column) {
+    read_next_column();
+    EXPECT_EQ(game.stage, 0) << "column " << column;
+    EXPECT_EQ(game.level_pos, -32763 + 6 * column) << "column " << column;
+  }
+  EXPECT_EQ(errors(), std::vector<int>(5 * 7, 5));  // each column: the separator test and its six bytes
+}
+
 TEST_F(CourseTest, CourseByteIsOneBasedAndZeroOutside) {
   level_data = std::string{char(7), char(255), char(0)};
   EXPECT_EQ(course_byte(1), 7);

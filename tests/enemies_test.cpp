@@ -8,6 +8,7 @@
 
 #include "game/objects/objects.h"
 #include "objects_fixture.h"
+#include "support/case_names.h"
 
 using namespace objects_test;
 
@@ -45,7 +46,9 @@ struct LaunchCase {
   bool launches_anyway;  // launched without a draw
 };
 
-void PrintTo(const LaunchCase& c, std::ostream* os) { *os << "stage " << c.stage << " state " << c.state << " x " << c.x; }
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+  *os << "stage " << c.stage << (c.state == STATE_DEMO ? " demo" : " play") << " x " << c.x;
+}
 
 class RocketLaunch : public ObjectsTest, public ::testing::WithParamInterface<LaunchCase> {};
 
@@ -87,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LaunchCase{0, STATE_DEMO, 40, false, 0, true},
                       LaunchCase{5, STATE_DEMO, 40, false, 0, true},
                       LaunchCase{4, STATE_DEMO, 112, false, 0, false},
-                      LaunchCase{4, STATE_DEMO, 39, false, 0, false}));
+                      LaunchCase{4, STATE_DEMO, 39, false, 0, false}),
+    CaseName());
 
 TEST_F(ObjectsTest, LaunchedRocketRisesAndAlternatesFrames) {
   game.stage = 1;  // flying rockets rise in every stage
@@ -174,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DestroyCase{KIND_ROCKET, FALSE, 50, SPRITE_EXPLOSION, "rocket-explosion"},
                       DestroyCase{KIND_ROCKET, TRUE, 80, SPRITE_EXPLOSION, "rocket-explosion"},
                       DestroyCase{KIND_UFO, FALSE, 100, SPRITE_UFO_EXPLOSION, "rocket-explosion"},
-                      DestroyCase{KIND_BASE, FALSE, 800, SPRITE_EXPLOSION, "explosion"}));
+                      DestroyCase{KIND_BASE, FALSE, 800, SPRITE_EXPLOSION, "explosion"}),
+    CaseName());
 
 TEST_F(ObjectsTest, MysteryTargetScoresByItsPopUpFrame) {
   std::set<int> seen;
@@ -226,7 +231,8 @@ TEST_P(FuelTank, AddsFuelAndStopsTheWarningAboveTwenty) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FuelTank,
                          ::testing::Values(FuelTankCase{100, 112, true}, FuelTankCase{5, 20, false},
-                                           FuelTankCase{6, 21, true}, FuelTankCase{97, 112, true}));
+                                           FuelTankCase{6, 21, true}, FuelTankCase{97, 112, true}),
+                         CaseName());
 
 TEST_F(ObjectsTest, FuelWarningLoopsAgainAfterATankRaisedTheFuel) {
   player.fuel = 21;

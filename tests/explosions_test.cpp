@@ -4,6 +4,7 @@
 
 #include "game/objects/objects.h"
 #include "objects_fixture.h"
+#include "support/case_names.h"
 
 using namespace objects_test;
 
@@ -48,7 +49,8 @@ TEST_P(ExplosionLifetime, AnimatesEveryAgeAndExpiresOnTime) {
 INSTANTIATE_TEST_SUITE_P(Kinds, ExplosionLifetime,
                          ::testing::Values(Lifetime{SPRITE_SHIP_EXPLOSION, 112}, Lifetime{SPRITE_BOMB_EXPLOSION, 64},
                                            Lifetime{SPRITE_UFO_EXPLOSION, 64}, Lifetime{SPRITE_POINTS, 48},
-                                           Lifetime{SPRITE_EXPLOSION, 64}));
+                                           Lifetime{SPRITE_EXPLOSION, 64}),
+                         CaseName());
 
 TEST_F(ObjectsTest, UpdateAgesEveryEntryOnceWhileRemoving) {
   add_explosion(SPRITE_EXPLOSION, 0, 0, 10);
@@ -100,7 +102,7 @@ struct ScoreCase {
   int16_t new_score, new_high_score, new_lives;
 };
 
-void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.score << " + " << c.points; }
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.score << " plus " << c.points; }
 
 class AddScore : public ObjectsTest, public ::testing::WithParamInterface<ScoreCase> {};
 
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{500, 550, 1, 50, 550, 550, 1},           // equal: high score stays
                       ScoreCase{500, 550, 1, 100, 600, 600, 1},          // passes the high score
                       ScoreCase{32700, 32700, 2, 100, -32736, 32700, 2},  // wraps negative: no ship
-                      ScoreCase{9990, 32700, 2, 50, 10040, 32700, 3}));   // after a wrap, again
+                      ScoreCase{9990, 32700, 2, 50, 10040, 32700, 3}),    // after a wrap, again
+    CaseName());
 
 TEST_F(ObjectsTest, ShipExplosionFlashesThePaletteTwentySevenTimes) {
   game.palette_scheme = 3;

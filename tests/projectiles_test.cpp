@@ -7,6 +7,7 @@
 
 #include "game/objects/objects.h"
 #include "objects_fixture.h"
+#include "support/case_names.h"
 
 using namespace objects_test;
 
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BombFlight,
                                            BombCase{18, 28, 7, 2}, BombCase{28, 38, 12, 2},
                                            BombCase{29, 38, 13, 3}, BombCase{30, 39, 14, 3},
                                            BombCase{40, 44, 24, 3}, BombCase{41, 44, 25, 4},
-                                           BombCase{60, 44, 44, 4}));
+                                           BombCase{60, 44, 44, 4}),
+                         CaseName());
 
 TEST_F(ObjectsTest, LaserFliesFourPixelsAFrame) {
   add_projectile(SPRITE_LASER, 40, 60);

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
 #include "runtime_fresh.h"
+#include "support/case_names.h"
 #include "support/child_run.h"
 #include "support/process_usage.h"
 #include "support/small_disk.h"
@@ -306,6 +309,22 @@ struct ReadCase {
   std::vector<int> errors;
 };
 
+// The text with every character that is not a letter or a digit spelt out.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  for (const char ch : c.text) {
+    switch (ch) {
+      case ' ': *os << " sp "; break;
+      case '\r': *os << " cr "; break;
+      case '\n': *os << " lf "; break;
+      case '-': *os << " minus "; break;
+      case '+': *os << " plus "; break;
+      case ',': *os << " comma "; break;
+      case '\x1a': *os << " eof "; break;
+      default: *os << (std::isalnum(static_cast<unsigned char>(ch)) ? std::string(1, ch) : " other "); break;
+    }
+  }
+}
+
 class NumberReaderTest : public FilesTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(NumberReaderTest, ReadsByTheFileRules) {
@@ -336,7 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"32767\r\n-32768\r\n32768\r\n-32769\r\n99999999999999999999\r\n4", {32767, -32768, 0, 0, 0, 4}, {6, 6, 6}},
         ReadCase{"", {0, 0}, {62, 62}},                                         // empty file
         ReadCase{"   ", {0}, {62}},                                             // only spaces
-        ReadCase{"8", {8, 0}, {62}}));                                         // no line end after the last
+        ReadCase{"8", {8, 0}, {62}}),
+    CaseName());                                         // no line end after the last
 
 TEST_F(FilesTest, SaveWritesEachLineWithASpaceAndCrLf) {
   open_file_output(path("scores.txt"), 1);

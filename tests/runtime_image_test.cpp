@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
 #include "runtime_fresh.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -143,6 +145,8 @@ struct Placement {
   int dx, dy;
 };
 
+void PrintTo(const Placement& p, std::ostream* os) { *os << "dx " << p.dx << " dy " << p.dy; }
+
 class PutImageClipTest : public ImageTest, public ::testing::WithParamInterface<Placement> {};
 
 TEST_P(PutImageClipTest, CopiesExactlyThePartInsideBothImages) {
@@ -166,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(EveryEdge, PutImageClipTest,
                                            Placement{2, 2},
                                            // wholly outside, on each side and just past each edge
                                            Placement{6, 0}, Placement{-4, 0}, Placement{0, 5}, Placement{0, -3},
-                                           Placement{-100000, 7}, Placement{1 << 30, 1 << 30}));
+                                           Placement{-100000, 7}, Placement{1 << 30, 1 << 30}),
+                         CaseName());
 
 TEST_F(ImageTest, SourceRectangleIsInclusiveInEitherCornerOrderAndClippedToTheSource) {
   const int32_t src = numbered_image(4, 3);

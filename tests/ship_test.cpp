@@ -7,6 +7,7 @@
 
 #include "game/objects/objects.h"
 #include "objects_fixture.h"
+#include "support/case_names.h"
 
 using namespace objects_test;
 
@@ -114,7 +115,10 @@ struct MoveCase {
   int16_t new_x, new_y;
 };
 
-void PrintTo(const MoveCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ") fuel " << c.fuel << " keys " << c.keys.size(); }
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << "(" << c.x << ", " << c.y << ") fuel " << c.fuel << " keys";
+  for (int key : c.keys) *os << (key == LEFT ? " left" : key == RIGHT ? " right" : key == UP ? " up" : " down");
+}
 
 class ShipMovement : public ObjectsTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -137,7 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{50, 184, 112, {DOWN}, 50, 184}, MoveCase{50, 0, 112, {UP}, 50, 0},
                       MoveCase{300, 50, 112, {RIGHT}, 301, 50},  // no right-hand limit
                       MoveCase{50, 50, 0, {UP, LEFT}, 50, 51},    // sinking ignores the arrows
-                      MoveCase{50, 184, 0, {}, 50, 184}));
+                      MoveCase{50, 184, 0, {}, 50, 184}),
+    CaseName());
 
 struct TriggerCase {
   int key;
@@ -145,7 +150,7 @@ struct TriggerCase {
   std::vector<int> release_frames;
 };
 
-void PrintTo(const TriggerCase& c, std::ostream* os) { *os << "key " << c.key << " \"" << c.held << "\""; }
+void PrintTo(const TriggerCase& c, std::ostream* os) { *os << (c.key == FIRE ? "fire" : "bomb") << " \"" << c.held << "\""; }
 
 class TriggerTiming : public ObjectsTest, public ::testing::WithParamInterface<TriggerCase> {};
 
@@ -170,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TriggerCase{FIRE, "x.x.x.x.x.x.x.", {0, 6, 12}},
                       TriggerCase{FIRE, "x.xxxxxxxxxx", {0}},  // release within the cooldown is missed
                       TriggerCase{FIRE, "x.....x", {0, 6}},  // seen up at 5, fires at 6
-                      TriggerCase{BOMB, "xxxxx.xxxxx.", {0, 6}}, TriggerCase{BOMB, "x.xxxxxxxxxx", {0}}));
+                      TriggerCase{BOMB, "xxxxx.xxxxx.", {0, 6}}, TriggerCase{BOMB, "x.xxxxxxxxxx", {0}}),
+    CaseName());
 
 TEST_F(ObjectsTest, BombPressWhileTwoFlyIsLost) {
   add_projectile(SPRITE_BOMB, 100, 100);

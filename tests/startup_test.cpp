@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <ostream>
 
 #include "game/game_state/game_state.h"
 #include "game/loading/loading.h"
 #include "platform/headless/headless.h"
+#include "support/case_names.h"
 #include "support/game_harness.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +130,11 @@ struct MissingAsset {
   std::string named;
 };
 
+void PrintTo(const MissingAsset& c, std::ostream* os) {
+  *os << "without";
+  for (const std::string& file : c.left_out) *os << " " << file;
+}
+
 class MissingAssetTest : public ::testing::TestWithParam<MissingAsset> {};
 
 TEST_P(MissingAssetTest, ShowsTheLoadErrorScreenAndEndsBeforeTheCourse) {
@@ -146,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MissingAsset{{"sprite-sheet-medium-res-256.png"},
                                    "./assets/sprite-sheet-medium-res-256.png"},
                       MissingAsset{{"stars-3.png"}, "./assets/stars-3.png"},
-                      MissingAsset{{"stars-3.png", "stars-4.png"}, "./assets/stars-3.png"}));
+                      MissingAsset{{"stars-3.png", "stars-4.png"}, "./assets/stars-3.png"}),
+    CaseName());
 
 TEST(Startup, MissingAssetsFolderNamesTheSpriteSheet) {
   harness::GameFolder folder("");

@@ -350,55 +350,78 @@ std::vector<int> Windows::icon_sizes(unsigned long window) {
   return sizes;
 }
 
-void write_tone(const std::string& path, double seconds, double frequency) {
+void write_tone(const std::string& path, double seconds, double frequency, double peak) {
   constexpr int RATE = 44100;
   const int frames = static_cast<int>(seconds * RATE);
   std::vector<float> samples(frames);
   for (int i = 0; i < frames; ++i) {
     const double fade = std::min({1.0, i / 220.0, (frames - i) / 220.0});  // no clicks at the ends
-    samples[i] = static_cast<float>(0.5 * fade * std::sin(2 * M_PI * frequency * i / RATE));
+    samples[i] = static_cast<float>(peak * fade * std::sin(2 * M_PI * frequency * i / RATE));
   }
   assetgen::write_ogg_vorbis(samples, RATE, 1, path);
 }
 
-std::vector<double> loudness(const std::string& wav_path, int slice_ms) {
+namespace {
+
+// The samples of a WAV file of 16-bit integers or 32-bit floats, interleaved, from -1 to 1.
+struct Wav {
+  unsigned channels = 0;
+  unsigned rate = 0;
+  std::vector<double> samples;
+};
+
+Wav read_wav(const std::string& wav_path) {
   std::ifstream in(wav_path, std::ios::binary);
   std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto u16 = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(file[at]) | static_cast<uint8_t>(file[at + 1]) << 8); };
   auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
   if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0) throw std::runtime_error("not a WAV file");
-  unsigned format = 0, channels = 0, rate = 0, bits = 0;
+  Wav wav;
+  unsigned format = 0, bits = 0;
   size_t at = 12;
   while (at + 8 <= file.size() && std::memcmp(&file[at], "data", 4) != 0) {
     if (std::memcmp(&file[at], "fmt ", 4) == 0) {
-      format = u16(at + 8), channels = u16(at + 10), rate = u32(at + 12), bits = u16(at + 22);
+      format = u16(at + 8), wav.channels = u16(at + 10), wav.rate = u32(at + 12), bits = u16(at + 22);
       if (format == 0xFFFE) format = u16(at + 32);  // WAVE_FORMAT_EXTENSIBLE: the sub-format
     }
     at += 8 + u32(at + 4);
   }
   at += 8;  // the data run to the end of the file, whatever the header says of its length
   const bool floats = format == 3 && bits == 32;
-  if (!(floats || (format == 1 && bits == 16)) || channels == 0) throw std::runtime_error("unexpected WAV format");
-  const size_t sample_bytes = bits / 8;
-  const size_t slice_samples = static_cast<size_t>(rate) * slice_ms / 1000 * channels;
-  std::vector<double> result;
-  for (; at + slice_samples * sample_bytes <= file.size(); at += slice_samples * sample_bytes) {
-    double sum = 0;
-    for (size_t i = 0; i < slice_samples; ++i) {
-      const size_t p = at + i * sample_bytes;
-      double v = 0;
-      if (floats) {
-        float f;
-        std::memcpy(&f, &file[p], 4);
-        v = f;
-      } else {
-        v = static_cast<int16_t>(u16(p)) / 32768.0;
-      }
-      sum += v * v;
+  if (!(floats || (format == 1 && bits == 16)) || wav.channels == 0) throw std::runtime_error("unexpected WAV format");
+  for (const size_t sample_bytes = bits / 8; at + sample_bytes <= file.size(); at += sample_bytes) {
+    if (floats) {
+      float f;
+      std::memcpy(&f, &file[at], 4);
+      wav.samples.push_back(f);
+    } else {
+      wav.samples.push_back(static_cast<int16_t>(u16(at)) / 32768.0);
     }
+  }
+  return wav;
+}
+
+}  // namespace
+
+std::vector<double> loudness(const std::string& wav_path, int slice_ms) {
+  const Wav wav = read_wav(wav_path);
+  const size_t slice_samples = static_cast<size_t>(wav.rate) * slice_ms / 1000 * wav.channels;
+  std::vector<double> result;
+  for (size_t at = 0; at + slice_samples <= wav.samples.size(); at += slice_samples) {
+    double sum = 0;
+    for (size_t i = at; i < at + slice_samples; ++i) sum += wav.samples[i] * wav.samples[i];
     result.push_back(std::sqrt(sum / slice_samples));
   }
   return result;
+}
+
+std::vector<double> channel_peaks(const std::string& wav_path) {
+  const Wav wav = read_wav(wav_path);
+  std::vector<double> peaks(wav.channels);
+  for (size_t i = 0; i < wav.samples.size(); ++i) {
+    peaks[i % wav.channels] = std::max(peaks[i % wav.channels], std::abs(wav.samples[i]));
+  }
+  return peaks;
 }
 
 }  // namespace e2e

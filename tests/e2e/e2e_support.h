@@ -112,10 +112,13 @@ class Windows {
   void* display_ = nullptr;  // Display*
 };
 
-// Writes a mono Ogg Vorbis file holding a sine tone.
-void write_tone(const std::string& path, double seconds, double frequency);
+// Writes a mono Ogg Vorbis file holding a sine tone that peaks at `peak` (full scale is 1).
+void write_tone(const std::string& path, double seconds, double frequency, double peak);
 
 // The loudness of a WAV file in slices: the RMS of each `slice_ms` of all channels, from 0 to 1.
 std::vector<double> loudness(const std::string& wav_path, int slice_ms);
+
+// The peak of each channel of a WAV file, from 0 to 1.
+std::vector<double> channel_peaks(const std::string& wav_path);
 
 }  // namespace e2e

@@ -8,6 +8,7 @@
 //   keys    reports the current folder, then "down CODE" / "up CODE" whenever a watched key code changes
 //   text    writes rows on the text screen, then end_program
 //   sound   opens TVX_TONE and runs a fixed play/loop/stop schedule
+//   level   opens TVX_TONE and plays it once
 //   dialog  raises a runtime error, then reports "continued"
 //   save    writes ten lines to TVX_SAVE (under a file-size limit of TVX_FILE_LIMIT bytes, if
 //           given), reports "written" and the errors raised, and runs on with the file open
@@ -154,14 +155,20 @@ void text_scenario() {
   end_program();
 }
 
+// The sound file in TVX_TONE, reported as "tone HANDLE"; the program ends when it cannot be opened.
+int32_t open_tone() {
+  const int32_t tone = sound_open(std::getenv("TVX_TONE") != nullptr ? std::getenv("TVX_TONE") : "");
+  report("tone " + std::to_string(tone));
+  if (tone == 0) quit_program();
+  return tone;
+}
+
 // Play once, loop, play on the loop (looping ends with the current pass), loop again, stop.
 void sound_scenario() {
   title("probe sound");
   report("missing " + std::to_string(sound_open("no-such-sound.ogg")));
   report("garbage " + std::to_string(sound_open("/proc/self/exe")));
-  const int32_t tone = sound_open(std::getenv("TVX_TONE") != nullptr ? std::getenv("TVX_TONE") : "");
-  report("tone " + std::to_string(tone));
-  if (tone == 0) quit_program();
+  const int32_t tone = open_tone();
   struct Step {
     double at;  // seconds from the start of the schedule
     void (*operation)(int32_t);
@@ -175,6 +182,14 @@ void sound_scenario() {
     step.operation(tone);
   }
   sound_play(0);  // handle 0 does nothing
+  quit_program();
+}
+
+// The tone once, with a second for it to sound before the program ends.
+void level_scenario() {
+  title("probe level");
+  sound_play(open_tone());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   quit_program();
 }
 
@@ -232,6 +247,7 @@ void run_game() {
   if (scenario == "keys") keys_scenario();
   if (scenario == "text") text_scenario();
   if (scenario == "sound") sound_scenario();
+  if (scenario == "level") level_scenario();
   if (scenario == "dialog") dialog_scenario();
   if (scenario == "save") save_scenario();
   if (scenario == "fps") fps_scenario(commands);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -223,7 +225,8 @@ TEST_P(EndingKey, EndsTheProgramWithExitCodeZero) {
   EXPECT_EQ(child_->exit_code(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowClosedAltF4CtrlBreak, EndingKey, ::testing::Values("close", "alt+F4", "ctrl+Pause"));
+INSTANTIATE_TEST_SUITE_P(WindowClosedAltF4CtrlBreak, EndingKey, ::testing::Values("close", "alt+F4", "ctrl+Pause"),
+                         CaseName());
 
 // The light grey pixels in each of the 25 text rows of a 640 x 400 text screen at (x, y).
 std::vector<int> lit_per_row(const Picture& picture, int x, int y, int max_column) {
@@ -302,7 +305,7 @@ TEST_F(Probe, SoundsPlayOnceLoopAndStopAsTheWaveOutputShows) {
   Scratch scratch;
   const fs::path tone = scratch.dir / "tone.ogg";
   const fs::path wav = scratch.dir / "out.wav";
-  write_tone(tone, 0.4, 440);
+  write_tone(tone, 0.4, 440, 0.5);
   std::ofstream(scratch.dir / "alsoft.conf") << "[general]\nsample-type = int16\nchannels = stereo\n"
                                                 "frequency = 44100\n[wave]\nfile = " << wav.string() << "\n";
   start("sound", {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", (scratch.dir / "alsoft.conf").string()},
@@ -330,11 +333,41 @@ TEST_F(Probe, SoundsPlayOnceLoopAndStopAsTheWaveOutputShows) {
 TEST_F(Probe, WithoutAudioOutputEverySoundOpenGivesZero) {
   Scratch scratch;
   const fs::path tone = scratch.dir / "tone.ogg";
-  write_tone(tone, 0.1, 440);
+  write_tone(tone, 0.1, 440, 0.5);
   start("sound", {{"ALSOFT_DRIVERS", "no-such-driver"}, {"TVX_TONE", tone.string()}});
   expect_lines({"missing 0", "garbage 0", "tone 0"});
   EXPECT_EQ(child_->exit_code(), 0);
 }
+
+// A mono sound plays at its file's own level on every channel: the output's layout (OpenAL's
+// wave driver, set up as stereo or mono) and how many channels it has.
+class SoundLevel : public Probe, public ::testing::WithParamInterface<std::pair<std::string, size_t>> {};
+
+TEST_P(SoundLevel, EveryOutputChannelPeaksAtTheFilesOwnLevel) {
+  const auto& [layout, channels] = GetParam();
+  constexpr double PEAK = 0.25;
+  Scratch scratch;
+  const fs::path tone = scratch.dir / "tone.ogg";
+  const fs::path wav = scratch.dir / "out.wav";
+  write_tone(tone, 0.4, 440, PEAK);
+  std::ofstream(scratch.dir / "alsoft.conf") << "[general]\nsample-type = int16\nchannels = " << layout
+                                             << "\nfrequency = 44100\n[wave]\nfile = " << wav.string() << "\n";
+  start("level", {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", (scratch.dir / "alsoft.conf").string()},
+                  {"TVX_TONE", tone.string()}});
+  expect_lines({"tone 1"});
+  ASSERT_EQ(child_->exit_code(), 0);
+
+  const std::vector<double> peaks = channel_peaks(wav.string());
+  ASSERT_EQ(peaks.size(), channels);
+  for (size_t c = 0; c < channels; ++c) {
+    EXPECT_NEAR(20 * std::log10(peaks[c] / PEAK), 0.0, 1.0) << "channel " << c << " peaks at " << peaks[c];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, SoundLevel,
+                         ::testing::Values(std::pair<std::string, size_t>{"stereo", 2},
+                                           std::pair<std::string, size_t>{"mono", 1}),
+                         CaseName());
 
 class DialogAnswer : public Probe, public ::testing::WithParamInterface<std::pair<std::string, bool>> {};
 
@@ -386,7 +419,8 @@ TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) 
 
 INSTANTIATE_TEST_SUITE_P(ReturnIsYesEscapeIsNo, DialogAnswer,
                          ::testing::Values(std::pair<std::string, bool>{"Return", true},
-                                           std::pair<std::string, bool>{"Escape", false}));
+                                           std::pair<std::string, bool>{"Escape", false}),
+                         CaseName());
 
 std::string signal_name(const ::testing::TestParamInfo<int>& info) { return sigabbrev_np(info.param); }
 

@@ -11,22 +11,23 @@ namespace {
 
 constexpr int SEPARATOR = 255;
 constexpr int RECORD_SIZE = 6;
-constexpr int LAST_STAGE = 5;
 constexpr int SPAWN_X = 224;  // the field's right edge, where the entering column starts
 // Flyers stop this many bytes (28 records) before the next stage's first record.
 constexpr int FLYER_END_MARGIN = 168;
 
-int course_length() { return static_cast<int>(level_data.size()); }
-
 bool in_course(int position) { return position >= 1 && position <= course_length(); }
 
-// The test "the byte at position is value". A read outside the course raises error 5, and going
-// on from it the test counts as met.
-bool byte_test(int position, int value) {
+// The test "the byte at position is value" of the stage scan and of the skip rule. A read outside
+// the course raises error 5, and going on from it the test counts as met.
+bool byte_test_met_outside(int position, int value) {
   const bool outside = !in_course(position);
   const int byte = course_byte(position);
   return outside || byte == value;
 }
+
+// The separator test of reading: a byte outside the course (error 5) reads 0, which is never a
+// separator, so a position wrapped past the 16-bit limit does not move the stage on.
+bool separator_at(int position) { return course_byte(position) == SEPARATOR; }
 
 // The record position that level_pos reads: past the end of the data the reading starts over at
 // the current stage's first record, so the base stage repeats. Positions are 16-bit and wrap.
@@ -40,6 +41,8 @@ int16_t read_position() {
 
 }  // namespace
 
+int course_length() { return static_cast<int>(level_data.size()); }
+
 int course_byte(int position) {
   if (!in_course(position)) {
     raise_error(5);
@@ -52,9 +55,9 @@ void find_stage_starts() {
   int16_t p = 1;
   stage_start[0] = 1;
   int s = 1;
-  while (s != 6) {
+  while (s <= BASE_STAGE) {
     p = static_cast<int16_t>(p + RECORD_SIZE);
-    if (byte_test(p, SEPARATOR)) {
+    if (byte_test_met_outside(p, SEPARATOR)) {
       p = static_cast<int16_t>(p + 1);
       stage_start[s] = p;
       s += 1;
@@ -64,7 +67,7 @@ void find_stage_starts() {
 
 void read_next_column() {
   // Stage change: a separator moves on to the next stage's first record, read in this same call.
-  if (game.level_pos < course_length() && byte_test(game.level_pos, SEPARATOR) && game.stage < LAST_STAGE) {
+  if (game.level_pos < course_length() && separator_at(game.level_pos) && game.stage < BASE_STAGE) {
     game.stage = static_cast<int16_t>(game.stage + 1);
     game.level_pos = static_cast<int16_t>(game.level_pos + 1);
   }
@@ -73,10 +76,10 @@ void read_next_column() {
   int b[RECORD_SIZE];
   for (int i = 0; i < RECORD_SIZE; ++i) b[i] = course_byte(p + i);
 
-  build_column(28, b[0], b[1] / 2, b[2], b[3] / 2, terrain_fill_tile());
+  build_column(RING_LAST, b[0], b[1] / 2, b[2], b[3] / 2, terrain_fill_tile());
 
   // Skip rule: a record with object row 8 right after a byte 8 two places before spawns nothing.
-  const bool skipped = b[4] == 8 && byte_test(p - 2, 8);
+  const bool skipped = b[4] == 8 && byte_test_met_outside(p - 2, 8);
   if (!skipped) spawn_from_record(b[4], b[5]);
   spawn_flyers();
 
@@ -98,7 +101,7 @@ void spawn_from_record(int row, int type) {
 void spawn_enemy(int row, int kind) {
   if (enemy_count > enemies.upper()) return;
   Enemy& enemy = enemies[enemy_count];
-  init_object(enemy.obj, kind, SPAWN_X, 8 * row);
+  init_object(enemy.obj, kind, SPAWN_X, TILE * row);
   enemy.launched = 0;
   enemy_count = static_cast<int16_t>(enemy_count + 1);
 }

@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr int RING_LAST = 28;     // ring elements 0-28; element 29 is never built or drawn
-constexpr int LAST_TILE_ROW = 24;  // the playfield's tile rows are 0-24
-constexpr int TILE_PIXELS = 16;    // a tile row or column in canvas pixels
-constexpr int TERRAIN_TOP = 80;    // canvas y of tile row 0
+constexpr int LAST_TILE_ROW = 24;               // the playfield's tile rows are 0-24
+constexpr int TILE_PIXELS = 2 * TILE;           // a tile row or column in canvas pixels
+constexpr int TERRAIN_TOP = 2 * PLAYFIELD_TOP;  // canvas y of tile row 0
 constexpr int COLUMNS_PER_SCHEME = 64;
+constexpr int FIRST_GLYPH_EDGE = 33;            // floor edge codes from here on draw a font glyph, "A" first
 
 // The column parity flips after every column built in sequence; stages 3-5 alternate their fill.
 void flip_column_parity() { game.column_parity = static_cast<int16_t>(game.column_parity ^ 1); }
@@ -33,10 +33,10 @@ void draw_tile(int t, int row) {
   put_cell(row, tile_x[t], tile_y[t], TILE_PIXELS, TILE_PIXELS);
 }
 
-// Floor edge codes above 32 draw a colour-0 font glyph instead of a tile ("A" is 33).
+// Draws the colour-0 font glyph of a floor edge code in place of a tile.
 void draw_glyph_edge(int code, int row) {
   const SpriteInfo& font = sprites[SPRITE_FONT];
-  const Point& origin = frames[font.first_frame + code - 33];
+  const Point& origin = frames[font.first_frame + code - FIRST_GLYPH_EDGE];
   put_cell(row, origin.x, origin.y, font.width, font.height);
 }
 
@@ -56,7 +56,7 @@ void init_terrain() {
 
 void scroll_tick() {
   game.frame_counter = static_cast<int16_t>(game.frame_counter + 1);
-  if ((game.frame_counter & 7) == 0) scroll_step();
+  if (scroll_sub_step() == 0) scroll_step();
   // The objects on and over the ground drift with it.
   for (int i = 0; i < enemy_count; ++i) enemies[i].obj.pos.x = static_cast<int16_t>(enemies[i].obj.pos.x - 1);
   for (int i = 0; i < explosion_count; ++i) explosions[i].pos.x = static_cast<int16_t>(explosions[i].pos.x - 1);
@@ -89,7 +89,7 @@ void build_column(int i, int ceiling_rows, int ceiling_tile, int floor_row, int 
     if (ceiling_tile > 63) ceiling_tile -= 44;  // codes 64-71 are tiles 20-27
     draw_tile(ceiling_tile, ceiling_rows);
   }
-  if (floor_tile > 32) {
+  if (floor_tile >= FIRST_GLYPH_EDGE) {
     draw_glyph_edge(floor_tile, floor_row);
   } else {
     draw_tile(floor_tile, floor_row);
@@ -108,6 +108,6 @@ void reset_column_parity() { game.column_parity = 0; }
 
 void draw_terrain(int sub) {
   for (int i = 0; i <= RING_LAST; ++i) {
-    put_image(columns[i].image, 2 * (8 * i - sub), TERRAIN_TOP);
+    put_image(columns[i].image, 2 * (TILE * i - sub), TERRAIN_TOP);
   }
 }

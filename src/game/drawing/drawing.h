@@ -15,6 +15,7 @@ void add_frames(int16_t& next_frame, int x, int y, int n, int dx, int dy);
 void set_box(HitBox& box, int x, int y, int w, int h);
 
 // Sprite and text drawing
+constexpr int PLAYFIELD_TOP = 40;  // field y of the playfield's row 0: the y offset of draw_object
 void draw_object(const GameObject& obj, int y_offset);
 void draw_sprite(int id, int frame, int x, int y);
 void draw_text(int x, int y, const std::string& text, int colour);

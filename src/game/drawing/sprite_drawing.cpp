@@ -38,7 +38,7 @@ void draw_text(int x, int y, const std::string& text, int colour) {
     const size_t found = FONT.find(ch);
     const int position = found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
     const int cell_x = static_cast<int>(x + i);
-    draw_sprite(SPRITE_FONT, colour * FONT_GLYPHS + position - 1, static_cast<int16_t>(8 * cell_x),
-                static_cast<int16_t>(8 * y));
+    draw_sprite(SPRITE_FONT, colour * FONT_GLYPHS + position - 1, static_cast<int16_t>(TILE * cell_x),
+                static_cast<int16_t>(TILE * y));
   }
 }

@@ -46,6 +46,30 @@ constexpr int16_t SPRITE_STAGE_BAR = 17;
 constexpr int16_t SPRITE_LASER = 18;
 constexpr int16_t SPRITE_FONT = 19;
 
+// ---- The ship's life states (player.state) and its fuel ----
+constexpr int16_t SHIP_FLYING = 0;
+constexpr int16_t SHIP_DESTROYED = 1;
+constexpr int16_t SHIP_STARTING = 2;  // about to start a life
+constexpr int FULL_FUEL = 112;          // fuel units of a full tank
+constexpr int FUEL_WARNING_LEVEL = 20;  // the warning loops from here down, until a tank lifts the fuel above it
+
+// ---- The keys the game tests with key_down ----
+constexpr int KEY_ESC = 27;
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_FIRE = 97;   // a, without Shift or Caps Lock
+constexpr int KEY_BOMB = 122;  // z, likewise
+constexpr int KEY_UP = 18432;  // cursor keys: 256 x the scan code
+constexpr int KEY_LEFT = 19200;
+constexpr int KEY_RIGHT = 19712;
+constexpr int KEY_DOWN = 20480;
+
+// ---- Sizes of the field, the course and the ranking ----
+constexpr int TILE = 8;              // field pixels of a tile: a terrain column's width, a tile row, a text cell
+constexpr int BASE_STAGE = 5;        // stages 0-5; the last, the base stage, repeats
+constexpr int RANKING_ENTRIES = 10;  // the score ranking, high_scores 0-9
+constexpr int CANVAS_WIDTH = 448;    // the drawing canvas: the 224 x 256 field at twice its size
+constexpr int CANVAS_HEIGHT = 512;
+
 // ---- Sound slots ----
 constexpr int16_t SOUND_LASER = 0;
 constexpr int16_t SOUND_FUEL_WARNING = 1;
@@ -87,7 +111,7 @@ struct SpriteInfo {
 
 struct Player {
   GameObject obj;
-  int16_t state;  // 0 flying, 1 destroyed, 2 about to start a life
+  int16_t state;  // SHIP_FLYING, SHIP_DESTROYED or SHIP_STARTING
   int16_t fuel;
   int16_t fuel_timer;
   int16_t fuel_period;
@@ -136,35 +160,71 @@ struct StarField {
 };
 
 // ---- Shared variables and arrays (bounds are inclusive upper bounds) ----
-extern int32_t sprite_sheet;
-extern int32_t canvas;
-extern std::string level_data;
-extern GameState game;
-extern CheckedArray<SpriteInfo, 64> sprites;
-extern CheckedArray<int16_t, 6> stage_start;
-extern CheckedArray<TerrainColumn, 29> columns;
-extern CheckedArray<GameObject, 32> projectiles;
-extern int16_t projectile_count;
-extern CheckedArray<Enemy, 64> enemies;
-extern int16_t enemy_count;
-extern Player player;
-extern CheckedArray2<uint32_t, 8, 4> palettes;
-extern CheckedArray<int16_t, 4> base_colours;
-extern CheckedArray<int16_t, 27> tile_x;
-extern CheckedArray<int16_t, 27> tile_y;
-extern CheckedArray<int16_t, 7> scheme_palette;
-extern CheckedArray<GameObject, 32> explosions;
-extern int16_t explosion_count;
-extern CheckedArray<Point, 320> frames;
-extern CheckedArray<int32_t, 8> sounds;
-extern StarField stars;
-extern CheckedArray<int16_t, 7> death_frames;
-extern CheckedArray<std::string, 10> rank_names;
-extern CheckedArray<int16_t, 10> rank_colours;
-extern CheckedArray<std::string, 6> score_table_texts;
-extern CheckedArray<int16_t, 10> high_scores;
-extern int32_t blink_counter;
-extern int16_t space_latch;
+// They are the members of one record, so that they start as zero together and one assignment
+// resets every one of them (clear_shared_state): none can be left out. The game uses each by its
+// own name, a reference to its member.
+struct SharedState {
+  int32_t sprite_sheet;
+  int32_t canvas;
+  std::string level_data;
+  GameState game;
+  CheckedArray<SpriteInfo, 64> sprites;
+  CheckedArray<int16_t, 6> stage_start;
+  CheckedArray<TerrainColumn, 29> columns;
+  CheckedArray<GameObject, 32> projectiles;
+  int16_t projectile_count;
+  CheckedArray<Enemy, 64> enemies;
+  int16_t enemy_count;
+  Player player;
+  CheckedArray2<uint32_t, 8, 4> palettes;
+  CheckedArray<int16_t, 4> base_colours;
+  CheckedArray<int16_t, 27> tile_x;
+  CheckedArray<int16_t, 27> tile_y;
+  CheckedArray<int16_t, 7> scheme_palette;
+  CheckedArray<GameObject, 32> explosions;
+  int16_t explosion_count;
+  CheckedArray<Point, 320> frames;
+  CheckedArray<int32_t, 8> sounds;
+  StarField stars;
+  CheckedArray<int16_t, 7> death_frames;
+  CheckedArray<std::string, 10> rank_names;
+  CheckedArray<int16_t, 10> rank_colours;
+  CheckedArray<std::string, 6> score_table_texts;
+  CheckedArray<int16_t, 10> high_scores;
+  int32_t blink_counter;
+  int16_t space_latch;
+};
+extern SharedState shared;
+
+inline auto& sprite_sheet = shared.sprite_sheet;
+inline auto& canvas = shared.canvas;
+inline auto& level_data = shared.level_data;
+inline auto& game = shared.game;
+inline auto& sprites = shared.sprites;
+inline auto& stage_start = shared.stage_start;
+inline auto& columns = shared.columns;
+inline auto& projectiles = shared.projectiles;
+inline auto& projectile_count = shared.projectile_count;
+inline auto& enemies = shared.enemies;
+inline auto& enemy_count = shared.enemy_count;
+inline auto& player = shared.player;
+inline auto& palettes = shared.palettes;
+inline auto& base_colours = shared.base_colours;
+inline auto& tile_x = shared.tile_x;
+inline auto& tile_y = shared.tile_y;
+inline auto& scheme_palette = shared.scheme_palette;
+inline auto& explosions = shared.explosions;
+inline auto& explosion_count = shared.explosion_count;
+inline auto& frames = shared.frames;
+inline auto& sounds = shared.sounds;
+inline auto& stars = shared.stars;
+inline auto& death_frames = shared.death_frames;
+inline auto& rank_names = shared.rank_names;
+inline auto& rank_colours = shared.rank_colours;
+inline auto& score_table_texts = shared.score_table_texts;
+inline auto& high_scores = shared.high_scores;
+inline auto& blink_counter = shared.blink_counter;
+inline auto& space_latch = shared.space_latch;
 
 // Sets every shared number, record, array and text back to zero / empty, as at program start.
 void clear_shared_state();
@@ -176,5 +236,8 @@ void init_object(GameObject& obj, int sprite, int x, int y);
 inline int round_even(double v) { return static_cast<int>(std::nearbyint(v)); }
 // The integer part: the floor.
 inline int int_part(double v) { return static_cast<int>(std::floor(v)); }
+// The integer part of a / b for a divisor above 0, kept in integers. It is the floor for a
+// negative a too (-1 / 8 gives -1), where C++'s division would round towards 0.
+constexpr int floor_div(int a, int b) { return a / b - (a % b < 0 ? 1 : 0); }
 // A comparison's truth value.
 inline int16_t truth(bool b) { return b ? TRUE : FALSE; }

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* SCORES_FILE = "scores.txt";
-constexpr int RANKING_ENTRIES = 10;
 
 bool read_failed = false;
 
@@ -35,7 +34,7 @@ std::string score_line(int16_t value) { return value < 0 ? decimal_text(value) :
 }  // namespace
 
 void set_default_scores() {
-  for (int i = 0; i < RANKING_ENTRIES; ++i) high_scores[i] = static_cast<int16_t>((10 - i) * 1000);
+  for (int i = 0; i < RANKING_ENTRIES; ++i) high_scores[i] = static_cast<int16_t>((RANKING_ENTRIES - i) * 1000);
 }
 
 void load_scores() {

@@ -1,8 +1,6 @@
 // Start-up: the window, the canvas and the column images, every asset, the built-in tables, and
 // the load-error screen that ends the program when a picture or a sound is missing.
-#include <array>
-#include <string_view>
-#include <variant>
+#include <iterator>
 
 #include "game/course/course.h"
 #include "game/drawing/drawing.h"
@@ -13,49 +11,46 @@
 
 namespace {
 
-constexpr int CANVAS_WIDTH = 448;
-constexpr int CANVAS_HEIGHT = 512;
 constexpr int COLUMN_WIDTH = 16;
-constexpr int LAST_COLUMN_IMAGE = 28;  // ring elements 0-28; element 29 gets no image
 constexpr int FRAMES_PER_SECOND = 60;
 constexpr const char* COURSE_PATH = "assets/game-data.bin";
 
-// The built-in data list, read in this order by read_data_tables: tile_x and tile_y (each value
-// half the sheet position), the palette of each scheme, the ship explosion's frames, the ranking's
-// names and colours, and the score table's texts.
-using DataItem = std::variant<int, std::string_view>;
-constexpr std::array<DataItem, 96> DATA_LIST = {
-    // tile_x
+// The built-in data list, one typed table for each array that read_data_tables fills: the tiles'
+// origins on the sprite sheet (each value half the sheet position), the palette of each scheme,
+// the ship explosion's frames, the ranking's names and colours, and the score table's texts.
+constexpr int16_t TILE_X_HALVES[] = {
     161, 11, 31, 1, 21, 51, 71, 41, 61, 91, 111, 81, 101, 131,
     141, 121, 151, 161, 151, 1, 91, 101, 71, 91, 121, 141, 111, 131,
-    // tile_y
+};
+constexpr int16_t TILE_Y_HALVES[] = {
     161, 151, 151, 151, 151, 151, 151, 151, 151, 151, 151, 151, 151, 151,
     151, 151, 151, 151, 161, 161, 161, 161, 161, 161, 161, 161, 161, 161,
-    // scheme_palette
-    0, 1, 3, 4, 5, 6, 7,
-    // death_frames
-    0, 1, 0, 1, 0, 2, 3,
-    // rank_names
-    "1ST", "2ND", "3RD", "4TH", "5TH", "6TH", "7TH", "8TH", "9TH", "10TH",
-    // rank_colours
-    3, 3, 3, 2, 2, 2, 4, 4, 4, 4,
-    // score_table_texts
+};
+constexpr int16_t SCHEME_PALETTES[] = {0, 1, 3, 4, 5, 6, 7};
+constexpr int16_t DEATH_FRAMES[] = {0, 1, 0, 1, 0, 2, 3};
+constexpr const char* RANK_NAMES[] = {"1ST", "2ND", "3RD", "4TH", "5TH", "6TH", "7TH", "8TH", "9TH", "10TH"};
+constexpr int16_t RANK_COLOURS[] = {3, 3, 3, 2, 2, 2, 4, 4, 4, 4};
+constexpr const char* SCORE_TABLE_TEXTS[] = {
     " ...  50 PTS     ", " ...  80 PTS     ", " ... 100 PTS     ", " ... 150 PTS     ",
     " ... 800 PTS     ", " ... MYSTERY",
 };
 
-// Takes the values of the data list one after another.
-class DataReader {
- public:
-  int number() { return std::get<int>(DATA_LIST.at(next_++)); }
-  std::string text() { return std::string(std::get<std::string_view>(DATA_LIST.at(next_++))); }
+// Every table has exactly the entries its array uses.
+constexpr int TILES = 28;
+static_assert(std::size(TILE_X_HALVES) == TILES && std::size(TILE_Y_HALVES) == TILES);
+static_assert(std::size(SCHEME_PALETTES) == 7 && std::size(DEATH_FRAMES) == 7);
+static_assert(std::size(RANK_NAMES) == RANKING_ENTRIES && std::size(RANK_COLOURS) == RANKING_ENTRIES);
+static_assert(std::size(SCORE_TABLE_TEXTS) == 6);
 
- private:
-  size_t next_ = 0;
-};
+// Copies a table into the first entries of its array.
+template <typename Array, typename Value, size_t N>
+void copy_table(Array& array, const Value (&values)[N]) {
+  static_assert(N <= Array::upper() + 1);
+  for (size_t i = 0; i < N; ++i) array[static_cast<int>(i)] = values[i];
+}
 
 void create_column_images() {
-  for (int i = 0; i <= LAST_COLUMN_IMAGE; ++i) {
+  for (int i = 0; i <= RING_LAST; ++i) {  // element 29 gets no image
     columns[i].image = new_image(COLUMN_WIDTH, CANVAS_HEIGHT, 256);
     set_clear_color(rgb(0, 0, 0), columns[i].image);
   }
@@ -146,12 +141,11 @@ void load_level_data() {
 }
 
 void read_data_tables() {
-  DataReader data;
-  for (int i = 0; i <= 27; ++i) tile_x[i] = static_cast<int16_t>(2 * data.number());
-  for (int i = 0; i <= 27; ++i) tile_y[i] = static_cast<int16_t>(2 * data.number());
-  for (int i = 0; i <= 6; ++i) scheme_palette[i] = static_cast<int16_t>(data.number());
-  for (int i = 0; i <= 6; ++i) death_frames[i] = static_cast<int16_t>(data.number());
-  for (int i = 0; i <= 9; ++i) rank_names[i] = data.text();
-  for (int i = 0; i <= 9; ++i) rank_colours[i] = static_cast<int16_t>(data.number());
-  for (int i = 0; i <= 5; ++i) score_table_texts[i] = data.text();
+  for (int i = 0; i < TILES; ++i) tile_x[i] = static_cast<int16_t>(2 * TILE_X_HALVES[i]);
+  for (int i = 0; i < TILES; ++i) tile_y[i] = static_cast<int16_t>(2 * TILE_Y_HALVES[i]);
+  copy_table(scheme_palette, SCHEME_PALETTES);
+  copy_table(death_frames, DEATH_FRAMES);
+  copy_table(rank_names, RANK_NAMES);
+  copy_table(rank_colours, RANK_COLOURS);
+  copy_table(score_table_texts, SCORE_TABLE_TEXTS);
 }

@@ -10,15 +10,13 @@
 
 namespace {
 
-constexpr int TILE = 8;
-
 // The ship's terrain box: its 32 x 16 sprite without the leftmost 8 pixels.
 constexpr int SHIP_TERRAIN_LEFT = 8;
 constexpr int SHIP_TERRAIN_W = 24;
 constexpr int SHIP_TERRAIN_H = 16;
 
-// The ring element or tile row of a field coordinate (floor division).
-int tile_of(int v) { return int_part(v / static_cast<double>(TILE)); }
+// The ring element or tile row of a field coordinate; left of or above 0 the floor gives -1.
+int tile_of(int v) { return floor_div(v, TILE); }
 
 // A projectile meets the terrain at its hit box's centre point alone.
 bool projectile_in_terrain(int sub_step, const GameObject& p) {
@@ -31,7 +29,7 @@ bool projectile_in_terrain(int sub_step, const GameObject& p) {
 }  // namespace
 
 void check_collisions(int sub_step) {
-  if (player.state == 0) {
+  if (player.state == SHIP_FLYING) {
     const Point& ship = player.obj.pos;
     if (hits_terrain(sub_step, ship.x + SHIP_TERRAIN_LEFT, ship.y, SHIP_TERRAIN_W, SHIP_TERRAIN_H)) {
       kill_player();

@@ -21,20 +21,23 @@ constexpr int UFO_MIDDLE = 92;
 constexpr int UFO_AMPLITUDE = 32;
 constexpr int UFO_DEGREES_PER_FRAME = 6;
 constexpr int FUEL_TANK_BONUS = 15;
-constexpr int FUEL_WARNING_LEVEL = 20;
-constexpr int FULL_TANK = 112;
 
-// The animation step of an age: 8 frames per step.
-int animation_step(int age) { return int_part(age / 8.0); }
+// Points for each kind destroyed; a mystery target draws 1, 2 or 3 times MYSTERY_POINTS.
+constexpr int STANDING_ROCKET_POINTS = 50;
+constexpr int LAUNCHED_ROCKET_POINTS = 80;
+constexpr int FUEL_TANK_POINTS = 150;
+constexpr int MYSTERY_POINTS = 100;
+constexpr int BASE_POINTS = 800;
+constexpr int UFO_POINTS = 100;
 
-// The mystery target's points pop-up shows the points drawn: frame r for (r + 1) x 100.
+// The mystery target's points pop-up shows the points drawn: frame r for (r + 1) x MYSTERY_POINTS.
 int destroy_mystery(Point pos) {
   const int r = int_part(rnd() * 3.0f);
   const int16_t before = explosion_count;
   spawn_explosion(SPRITE_POINTS, pos);
   if (explosion_count > before) explosions[explosion_count - 1].frame = static_cast<int16_t>(r);
   play_sound(SOUND_EXPLOSION);
-  return (r + 1) * 100;
+  return (r + 1) * MYSTERY_POINTS;
 }
 
 int destroy_fuel_tank(Point pos) {
@@ -43,9 +46,9 @@ int destroy_fuel_tank(Point pos) {
   play_sound(SOUND_EXPLOSION);
   if (player.fuel > FUEL_WARNING_LEVEL) {
     stop_sound(SOUND_FUEL_WARNING);
-    if (player.fuel > FULL_TANK) player.fuel = FULL_TANK;
+    if (player.fuel > FULL_FUEL) player.fuel = FULL_FUEL;
   }
-  return 150;
+  return FUEL_TANK_POINTS;
 }
 
 // The explosion, sound and effect of a destroyed enemy of the given kind; returns its points.
@@ -55,7 +58,7 @@ int explode_enemy(const Enemy& e) {
     case KIND_ROCKET:
       spawn_explosion(SPRITE_EXPLOSION, pos);
       play_sound(SOUND_ROCKET_EXPLOSION);
-      return 50 - 30 * e.launched;  // 50 standing, 80 launched
+      return e.launched != 0 ? LAUNCHED_ROCKET_POINTS : STANDING_ROCKET_POINTS;
     case KIND_FUEL_TANK:
       return destroy_fuel_tank(pos);
     case KIND_MYSTERY:
@@ -64,11 +67,11 @@ int explode_enemy(const Enemy& e) {
       spawn_explosion(SPRITE_EXPLOSION, pos);
       play_sound(SOUND_EXPLOSION);
       game.base_destroyed = TRUE;
-      return 800;
+      return BASE_POINTS;
     case KIND_UFO:
       spawn_explosion(SPRITE_UFO_EXPLOSION, pos);
       play_sound(SOUND_ROCKET_EXPLOSION);
-      return 100;
+      return UFO_POINTS;
     default:
       return 0;
   }
@@ -142,7 +145,7 @@ void update_ufo(int i) {
 }
 
 void draw_enemies() {
-  for (int i = 0; i < enemy_count; ++i) draw_object(enemies[i].obj, 40);
+  for (int i = 0; i < enemy_count; ++i) draw_object(enemies[i].obj, PLAYFIELD_TOP);
 }
 
 void remove_enemy(int i) { remove_entry(enemies, enemy_count, i); }

@@ -10,6 +10,8 @@ constexpr int SHIP_EXPLOSION_FRAMES = 112;
 constexpr int POINTS_FRAMES = 48;
 constexpr int EXPLOSION_FRAMES = 64;  // bomb, UFO and general explosions
 constexpr int FLASH_EVERY = 4;        // frames between palette flashes of the ship explosion
+constexpr int DEATH_FRAME_STEP = 16;  // frames for each entry of death_frames
+constexpr int EXPLOSION_STEPS = 4;    // animation steps of the other explosions, shown twice
 constexpr int EXTRA_SHIP_SCORE = 10000;
 
 // Ages entry i by one frame and animates it; the entry is removed when its time is over.
@@ -22,7 +24,7 @@ void age_explosion(int i) {
         remove_explosion(i);
         return;
       }
-      e.frame = death_frames[int_part(e.age / 16.0)];
+      e.frame = death_frames[floor_div(e.age, DEATH_FRAME_STEP)];
       if (e.age % FLASH_EVERY == 0) next_palette_scheme();
       return;
     case SPRITE_POINTS:
@@ -33,7 +35,7 @@ void age_explosion(int i) {
         remove_explosion(i);
         return;
       }
-      e.frame = static_cast<int16_t>(int_part(e.age / 8.0) % 4);
+      e.frame = static_cast<int16_t>(animation_step(e.age) % EXPLOSION_STEPS);
       return;
   }
 }
@@ -56,7 +58,7 @@ void remove_explosion(int index) { remove_entry(explosions, explosion_count, ind
 
 // Last to first, so that the first explosion ends on top.
 void draw_explosions() {
-  for (int i = explosion_count - 1; i >= 0; --i) draw_object(explosions[i], 40);
+  for (int i = explosion_count - 1; i >= 0; --i) draw_object(explosions[i], PLAYFIELD_TOP);
 }
 
 void add_score(int points) {

@@ -5,6 +5,10 @@
 
 #include "game/game_state/game_state.h"
 
+// Objects animate in steps of 8 frames: of their age, the ship of the state timer.
+constexpr int FRAMES_PER_STEP = 8;
+inline int animation_step(int age) { return floor_div(age, FRAMES_PER_STEP); }
+
 // Explosions and scoring
 void spawn_explosion(int kind, Point pos);
 void update_explosions();

@@ -81,5 +81,5 @@ void remove_projectile(int i) {
 }
 
 void draw_projectiles() {
-  for (int i = 0; i < projectile_count; ++i) draw_object(projectiles[i], 40);
+  for (int i = 0; i < projectile_count; ++i) draw_object(projectiles[i], PLAYFIELD_TOP);
 }

@@ -9,24 +9,15 @@
 
 namespace {
 
-constexpr int KEY_LEFT = 19200;
-constexpr int KEY_RIGHT = 19712;
-constexpr int KEY_UP = 18432;
-constexpr int KEY_DOWN = 20480;
-constexpr int KEY_FIRE = 97;  // a
-constexpr int KEY_BOMB = 122;  // z
-
 constexpr int MIN_X = 8;
 constexpr int MIN_Y = 0;
 constexpr int MAX_Y = 184;  // the ship's 16 rows end at the playfield's bottom, 200
-constexpr int FRAMES_PER_STEP = 8;
 constexpr int ANIMATION_STEPS = 3;
-constexpr int FUEL_WARNING_LEVEL = 20;
 constexpr int COOLDOWN = 4;
 constexpr int MAX_BOMBS = 2;
 
 void start_life() {
-  player.state = 0;
+  player.state = SHIP_FLYING;
   game.lives = static_cast<int16_t>(game.lives - 1);
   loop_sound(SOUND_ENGINE);
 }
@@ -100,10 +91,10 @@ void fly() {
 
 void update_player() {
   switch (player.state) {
-    case 2:
+    case SHIP_STARTING:
       start_life();
       break;
-    case 0:
+    case SHIP_FLYING:
       fly();
       break;
     default:
@@ -112,11 +103,11 @@ void update_player() {
 }
 
 void draw_player() {
-  if (player.state == 0) draw_object(player.obj, 40);
+  if (player.state == SHIP_FLYING) draw_object(player.obj, PLAYFIELD_TOP);
 }
 
 void kill_player() {
-  player.state = 1;
+  player.state = SHIP_DESTROYED;
   spawn_explosion(SPRITE_SHIP_EXPLOSION, player.obj.pos);
   play_sound(SOUND_EXPLOSION);
 }

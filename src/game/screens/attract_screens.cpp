@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int KEY_ESC = 27;
-constexpr int KEY_SPACE = 32;
-constexpr int RANKING_ENTRIES = 10;
 constexpr int SCORE_TABLE_LINES = 6;
 
 struct PlacedText {

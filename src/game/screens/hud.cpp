@@ -9,24 +9,43 @@
 
 namespace {
 
-constexpr int STAGE_COUNT = 6;
+// Sprites are placed in field pixels, texts in cells of one tile (columns 0-27, rows 0-31).
+constexpr int LAST_COLUMN = 27;
+
+// Above the playfield: a label for each stage, and under it the stage's bar segment.
+constexpr int STAGE_COUNT = BASE_STAGE + 1;
+constexpr int STAGE_BAR_LEFT = 16;    // field x of stage 0
+constexpr int STAGE_BAR_PITCH = 32;   // from one stage to the next
+constexpr int STAGE_LABEL_Y = 24;
+constexpr int STAGE_SEGMENT_Y = 32;
 constexpr int STAGE_BAR_AHEAD = 6;    // frame of a bar segment for a stage not reached yet
 constexpr int STAGE_BAR_REACHED = 7;  // frame of a bar segment for a stage reached
-constexpr int GAUGE_CELLS = 14;
-constexpr int UNITS_PER_CELL = 8;     // 14 cells x 8 units = a full tank of 112
+
+// Below it: the fuel gauge in row 30 after its label, reserve ships and loop flags in row 31.
+constexpr int FUEL_ROW = 30;
+constexpr int GAUGE_COLUMN = 8;  // the gauge's first cell
+constexpr int UNITS_PER_CELL = 8;
+constexpr int GAUGE_CELLS = FULL_FUEL / UNITS_PER_CELL;  // 14
+constexpr int BOTTOM_ROW = 31;
+constexpr int RESERVE_SHIP_PITCH = 2 * TILE;  // a reserve ship is two tiles wide
+
+// The bands cleared every frame, in canvas rows, to index 0. The top one stops at row 78: row 79,
+// just above the playfield, keeps what was drawn there.
+constexpr int TOP_BAND_LAST_ROW = 78;
+constexpr int BOTTOM_BAND_FIRST_ROW = 480;
 
 void draw_stage_bar() {
   for (int i = 0; i < STAGE_COUNT; ++i) {
-    const int x = 32 * i + 16;
-    draw_sprite(SPRITE_STAGE_BAR, i, x, 24);  // the label of stage i
-    draw_sprite(SPRITE_STAGE_BAR, i <= game.stage ? STAGE_BAR_REACHED : STAGE_BAR_AHEAD, x, 32);
+    const int x = STAGE_BAR_PITCH * i + STAGE_BAR_LEFT;
+    draw_sprite(SPRITE_STAGE_BAR, i, x, STAGE_LABEL_Y);  // the label of stage i
+    draw_sprite(SPRITE_STAGE_BAR, i <= game.stage ? STAGE_BAR_REACHED : STAGE_BAR_AHEAD, x, STAGE_SEGMENT_Y);
   }
 }
 
 void draw_fuel_gauge() {
   for (int i = 0; i < GAUGE_CELLS; ++i) {
     const int units = std::clamp(player.fuel - UNITS_PER_CELL * i, 0, UNITS_PER_CELL);
-    draw_sprite(SPRITE_FUEL_GAUGE, UNITS_PER_CELL - units, 8 * (i + 8), 240);
+    draw_sprite(SPRITE_FUEL_GAUGE, UNITS_PER_CELL - units, TILE * (GAUGE_COLUMN + i), TILE * FUEL_ROW);
   }
 }
 
@@ -39,15 +58,16 @@ void draw_text_ending_at(int last_column, int y, const std::string& text, int co
 }
 
 void draw_hud() {
-  // The top band stops at canvas row 78: row 79, just above the playfield, keeps what was drawn there.
-  draw_line(0, 0, 447, 78, 0);
-  draw_line(0, 480, 447, 511, 0);
+  draw_line(0, 0, CANVAS_WIDTH - 1, TOP_BAND_LAST_ROW, 0);
+  draw_line(0, BOTTOM_BAND_FIRST_ROW, CANVAS_WIDTH - 1, CANVAS_HEIGHT - 1, 0);
   draw_scores();
   draw_stage_bar();
-  draw_text(3, 30, "FUEL", 3);
-  for (int i = 0; i < game.lives; ++i) draw_sprite(SPRITE_RESERVE_SHIP, 0, 16 * i, 248);
+  draw_text(3, FUEL_ROW, "FUEL", 3);
+  for (int i = 0; i < game.lives; ++i) draw_sprite(SPRITE_RESERVE_SHIP, 0, RESERVE_SHIP_PITCH * i, TILE * BOTTOM_ROW);
   // Flags fill the bottom row from the right; those past the left edge are clipped away.
-  for (int i = 0; i < game.loop_count; ++i) draw_sprite(SPRITE_LOOP_FLAG, 0, 8 * (27 - i), 248);
+  for (int i = 0; i < game.loop_count; ++i) {
+    draw_sprite(SPRITE_LOOP_FLAG, 0, TILE * (LAST_COLUMN - i), TILE * BOTTOM_ROW);
+  }
   draw_fuel_gauge();
 }
 

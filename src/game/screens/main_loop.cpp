@@ -10,24 +10,19 @@
 
 namespace {
 
-constexpr int KEY_ESC = 27;
 constexpr int SECONDS_PER_ATTRACT_SCREEN = 8;
 constexpr double SECONDS_OF_PLAYER_ONE = 2.5;
 constexpr int SECONDS_OF_GAME_OVER = 2;
 constexpr int SECONDS_OF_MISSION_END = 3;
 constexpr int FIRST_FUEL_PERIOD = 20;
-constexpr int FULL_FUEL = 112;
 constexpr int SHIP_START_X = 8;
 constexpr int SHIP_START_Y = 40;
-constexpr int BASE_STAGE = 5;
 // The base stage ends this many course bytes (25 records) past the end of the course data.
 constexpr int BASE_STAGE_RUN_OUT = 150;
 
-int scroll_sub_step() { return game.frame_counter & 7; }
-
 // Shared by the demonstration and play.
 void play_step() {
-  if (player.state == 0) scroll_tick();  // the terrain stands still while no ship flies
+  if (player.state == SHIP_FLYING) scroll_tick();  // the terrain stands still while no ship flies
   update_enemies();
   update_player();
   update_projectiles();
@@ -48,10 +43,9 @@ void play_draw() {
 // second, one further pass of the base stage later. Both sides are compared at 32 bits.
 bool base_stage_over() {
   if (game.stage != BASE_STAGE) return false;
-  const int course_length = static_cast<int>(level_data.size());
   const int pos = game.level_pos;
-  const bool first_end = pos == course_length + BASE_STAGE_RUN_OUT && game.base_destroyed != 0;
-  const bool second_end = pos == 2 * course_length - stage_start[BASE_STAGE] + BASE_STAGE_RUN_OUT;
+  const bool first_end = pos == course_length() + BASE_STAGE_RUN_OUT && game.base_destroyed != 0;
+  const bool second_end = pos == 2 * course_length() - stage_start[BASE_STAGE] + BASE_STAGE_RUN_OUT;
   return first_end || second_end;
 }
 
@@ -172,7 +166,8 @@ void draw_game() {
 void present_frame() {
   // Counted with a wrap, as a 32-bit field does, after about a year of frames.
   game.state_timer = static_cast<int32_t>(static_cast<uint32_t>(game.state_timer) + 1u);
-  put_image_stretch(canvas, 0, 0, 0, 447, 511);  // the whole canvas over the whole screen image
+  // The whole canvas over the whole screen image.
+  put_image_stretch(canvas, 0, 0, 0, CANVAS_WIDTH - 1, CANVAS_HEIGHT - 1);
   display();
 }
 
@@ -212,7 +207,7 @@ void reset_level() {
   enemy_count = 0;
   explosion_count = 0;
   projectile_count = 0;
-  player.state = 2;
+  player.state = SHIP_STARTING;
   player.fuel_timer = player.fuel_period;
   player.fuel = FULL_FUEL;
   set_palette_scheme(0);
@@ -227,7 +222,7 @@ void reset_level() {
   stop_sound(SOUND_ENGINE);
 }
 
-int16_t is_death_over() { return truth(player.state == 1 && explosion_count == 0); }
+int16_t is_death_over() { return truth(player.state == SHIP_DESTROYED && explosion_count == 0); }
 
 void start_next_loop() {
   game.stage = 0;

@@ -4,7 +4,9 @@
 // Each sound is idle, playing once or looping; OpenAL's source state and looping flag hold that.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -46,21 +48,68 @@ void start(ALuint source, bool looping) {
   alSourcePlay(source);
 }
 
+// Whether sounds can be played "direct": each channel of a buffer goes to the output channel of
+// the same name at full level, and a channel the output lacks is left out. Set when audio opens.
+bool direct_channels = false;
+
+// The channels of a 5.1 buffer, in OpenAL's order.
+constexpr int SURROUND_CHANNELS = 6;
+constexpr int FRONT_LEFT = 0;
+constexpr int FRONT_RIGHT = 1;
+constexpr int CENTRE = 2;
+
+// The sound in the front-left, front-right and centre channels of a 5.1 buffer, the others
+// silent; a two-channel file keeps its sides and has their mean in the centre. Played direct, a
+// stereo output sounds the sides and a mono output (whose one channel is the centre) the centre,
+// each at the file's own level. A mono buffer would be panned to the centre instead, which on a
+// stereo output costs each side about 4.5 dB.
+std::vector<short> front_channels(const short* samples, int frames, int channels) {
+  std::vector<short> surround(static_cast<size_t>(frames) * SURROUND_CHANNELS, 0);
+  for (size_t i = 0; i < static_cast<size_t>(frames); ++i) {
+    const short left = samples[i * channels];
+    const short right = samples[i * channels + channels - 1];
+    short* out = &surround[i * SURROUND_CHANNELS];
+    out[FRONT_LEFT] = left;
+    out[FRONT_RIGHT] = right;
+    out[CENTRE] = static_cast<short>((left + right) / 2);
+  }
+  return surround;
+}
+
+// Fills the buffer with the decoded samples; false when they would not fit OpenAL's size type.
+bool fill_buffer(ALuint buffer, const short* samples, int frames, int channels, int rate) {
+  const int stored = direct_channels ? SURROUND_CHANNELS : channels;
+  if (frames > INT_MAX / (stored * static_cast<int>(sizeof(short)))) return false;
+  const ALsizei bytes = frames * stored * static_cast<ALsizei>(sizeof(short));
+  if (!direct_channels) {
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples, bytes, rate);
+    return true;
+  }
+  const std::vector<short> surround = front_channels(samples, frames, channels);
+  alBufferData(buffer, AL_FORMAT_51CHN16, surround.data(), bytes, rate);
+  return true;
+}
+
 // A new voice holding the decoded samples; false when OpenAL refuses.
 bool make_voice(const short* samples, int frames, int channels, int rate, Voice& voice) {
   alGetError();
   alGenBuffers(1, &voice.buffer);
   if (alGetError() != AL_NO_ERROR) return false;
-  alBufferData(voice.buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
-               frames * channels * static_cast<ALsizei>(sizeof(short)), rate);
+  if (!fill_buffer(voice.buffer, samples, frames, channels, rate) || alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &voice.buffer);
+    return false;
+  }
   alGenSources(1, &voice.source);
   if (alGetError() != AL_NO_ERROR) {
     alDeleteBuffers(1, &voice.buffer);
     return false;
   }
-  // Centred on the listener at the file's own level.
+  // Centred on the listener at the file's own level. AL_TRUE drops the channels the output lacks;
+  // remixing them into the others instead (AL_SOFT_direct_channels_remix) would add the centre to
+  // both sides of a stereo output.
   alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
   alSource3f(voice.source, AL_POSITION, 0, 0, 0);
+  if (direct_channels) alSourcei(voice.source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
   alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.buffer));
   return alGetError() == AL_NO_ERROR;
 }
@@ -78,7 +127,10 @@ void open_audio() {
     context = nullptr;
     alcCloseDevice(device);
     device = nullptr;
+    return;
   }
+  direct_channels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE &&
+                    alIsExtensionPresent("AL_EXT_MCFORMATS") == AL_TRUE;
 }
 
 void close_audio() {
