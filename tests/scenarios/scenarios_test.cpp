@@ -99,7 +99,8 @@ class ScenarioTest : public testing::Test {
     const int n = static_cast<int>(states_.size());
     states_.push_back(game.state);
     if (golden_frames_.count(n) != 0) {
-      hashes_[n] = replay::frame_hash(headless::last_frame().rgba());
+      const headless::Frame& f = headless::last_frame();
+      hashes_[n] = replay::frame_hash(f.indices.data(), f.indices.size(), f.palette.data());
       save_picture(n);
     }
     return true;

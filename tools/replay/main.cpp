@@ -135,7 +135,7 @@ class Replay {
     record.errors = headless::error_log();
     if (headless::frames_displayed() > shown_before) {
       const headless::Frame& picture = headless::last_frame();
-      record.hash = replay::frame_hash(picture.rgba());
+      record.hash = replay::frame_hash(picture.indices.data(), picture.indices.size(), picture.palette.data());
       if (options_.png_at.count(frame) != 0) write_png(options_.png_dir, frame, picture);
     }
     write_trace(record);
