@@ -350,14 +350,15 @@ void picture_take_text(const std::vector<uint32_t>& pixels) {
 int picture_width() { return picture.width; }
 int picture_height() { return picture.height; }
 
+bool picture_changed() { return picture.width > 0 && (picture.damage_all || !picture.damage.empty()); }
+
 void picture_redraw_all() {
   picture.damage_all = true;
   picture.damage = {};
 }
 
 void present_picture(int client_width, int client_height, bool keep_aspect, bool smooth) {
-  if (picture.width == 0 || client_width < 1 || client_height < 1) return;
-  if (!picture.damage_all && picture.damage.empty()) return;
+  if (!picture_changed() || client_width < 1 || client_height < 1) return;
   const Viewport view = fit_picture(picture.width, picture.height, client_width, client_height, keep_aspect);
   const Rows whole{0, client_height};
   Rows rows = picture.damage_all ? whole : window_rows(view, picture.damage, smooth);

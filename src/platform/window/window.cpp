@@ -46,7 +46,7 @@ WindowState state;
 // Draws what changed of the picture, if anything did, at the client area's size as the X server
 // has it now: GL sizes its buffers by that, and freeglut's report of a resize may still be coming.
 void present() {
-  if (state.gone) return;
+  if (state.gone || !picture_changed()) return;
   Window root = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;

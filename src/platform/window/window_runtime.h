@@ -128,6 +128,8 @@ int picture_width();   // 0 before any picture
 int picture_height();
 // The whole window is drawn at the next present (reshape, expose, full-screen change).
 void picture_redraw_all();
+// Whether the next present has anything to draw.
+bool picture_changed();
 // Draws what changed since the last present into the client area and shows it: the picture at
 // the largest size that keeps its aspect (or filling the area), black bars around, smoothed or not.
 void present_picture(int client_width, int client_height, bool keep_aspect, bool smooth);
