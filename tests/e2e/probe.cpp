@@ -11,7 +11,7 @@
 //   dialog  raises a runtime error, then reports "continued"
 //   fps     hands frames over at 60 per second; "count" reports the frames the window drew
 //   changes draws stripes and hands them over; then each command hands one frame over: "step"
-//           after changing a small box, "same" with nothing changed, "palette" with the stripes'
+//           after changing two small boxes, "same" with nothing changed, "palette" with the stripes'
 //           first colour changed
 #include <chrono>
 #include <cmath>
@@ -220,9 +220,10 @@ void changes_scenario(Commands& commands) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
       continue;
     }
-    if (command == "step") {
+    if (command == "step") {  // two boxes, far apart: two bands
       const int x = step * 97 % (w - 24), y = rows[step % std::size(rows)];
       draw_line(x, y, x + 23, y + 4, 16 + step * 29 % 200);
+      draw_line(w - 1 - x, (y + h / 2) % h, w - 20 - x, (y + h / 2) % h + 2, 17 + step * 31 % 200);
       ++step;
     }
     if (command == "palette") set_palette_color(1, 0xFFE0A040, screen);
