@@ -42,9 +42,9 @@ TEST_F(HeadlessTest, EveryDisplayKeepsTheScreenAsItStandsAtTheCall) {
   EXPECT_EQ(headless::frames_displayed(), 2);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].indices, (std::vector<uint8_t>{1, 2}));
-  EXPECT_EQ(seen[0].rgba, (std::vector<uint8_t>{0, 0, 170, 255, 0, 170, 0, 255}));
+  EXPECT_EQ(seen[0].rgba(), (std::vector<uint8_t>{0, 0, 170, 255, 0, 170, 0, 255}));
   EXPECT_EQ(seen[1].palette[2], 0xFF010203u);
-  EXPECT_EQ(seen[1].rgba, (std::vector<uint8_t>{1, 2, 3, 255, 1, 2, 3, 255}));
+  EXPECT_EQ(seen[1].rgba(), (std::vector<uint8_t>{1, 2, 3, 255, 1, 2, 3, 255}));
   EXPECT_EQ(headless::last_frame().width, 2);
   EXPECT_EQ(headless::last_frame().indices, (std::vector<uint8_t>{2, 2}));
 }

@@ -246,13 +246,14 @@ int32_t noise_image(int width, int height, unsigned seed) {
   return h;
 }
 
-// The blocks of 16 pixels (shuffled or copied whole) must give what the per-pixel rule gives.
+// The blocks of 16 or 64 pixels (shuffled or copied whole, or, shrunk too far for one load,
+// column by column) must give what the per-pixel rule gives.
 TEST_F(ImageTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
   struct Case {
     int sw, sh, dw, dh;
   };
   for (const Case c : {Case{448, 512, 709, 810}, Case{100, 50, 37, 20}, Case{20, 20, 333, 7}, Case{61, 5, 61, 5},
-                       Case{17, 3, 40, 3}}) {
+                       Case{17, 3, 40, 3}, Case{300, 4, 130, 4}}) {
     for (const int clear : {-1, 0}) {
       SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " over " << c.dw << "x" << c.dh << " clear " << clear);
       const int32_t src = noise_image(c.sw, c.sh, 3);

@@ -331,6 +331,20 @@ void Windows::close(unsigned long window) {
   XFlush(d);
 }
 
+void Windows::expose_all() {
+  Display* d = static_cast<Display*>(display_);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;  // no window manager places or decorates it
+  const Window cover = XCreateWindow(d, DefaultRootWindow(d), 0, 0, DisplayWidth(d, DefaultScreen(d)),
+                                     DisplayHeight(d, DefaultScreen(d)), 0, CopyFromParent, InputOutput,
+                                     CopyFromParent, CWOverrideRedirect, &attributes);
+  XMapRaised(d, cover);
+  XSync(d, False);
+  std::this_thread::sleep_for(milliseconds(100));
+  XDestroyWindow(d, cover);
+  XSync(d, False);
+}
+
 std::vector<int> Windows::icon_sizes(unsigned long window) {
   Display* d = static_cast<Display*>(display_);
   Atom type = None;

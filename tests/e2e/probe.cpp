@@ -13,6 +13,9 @@
 //   save    writes ten lines to TVX_SAVE (under a file-size limit of TVX_FILE_LIMIT bytes, if
 //           given), reports "written" and the errors raised, and runs on with the file open
 //   fps     hands frames over at 60 per second; "count" reports the frames the window drew
+//   changes draws stripes and hands them over; then each command hands one frame over: "step"
+//           after changing two small boxes, "same" with nothing changed, "palette" with the stripes'
+//           first colour changed
 #include <sys/resource.h>
 
 #include <chrono>
@@ -237,6 +240,37 @@ void fps_scenario(Commands& commands) {
   }
 }
 
+void changes_scenario(Commands& commands) {
+  const int32_t screen = open_game_screen();
+  screen_move_centre();
+  allow_fullscreen(true, true);
+  title("probe changes");
+  set_dest(screen);
+  const rt::Image& image = *rt::image_of(screen);
+  const int w = image.width, h = image.height;
+  for (int y = 0; y < h; y += 3) draw_line(0, y, w - 1, y + 1, 1 + y / 3 % 15);  // smoothing blends them
+  display();
+  report("ready");
+  // Boxes at the first and last rows, on neighbouring rows, and elsewhere.
+  const int rows[] = {0, h - 5, h / 3, h / 3 + 6, 2 * h / 3, 1, h / 2};
+  for (int step = 0;;) {
+    std::string command;
+    if (!commands.take(command)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      continue;
+    }
+    if (command == "step") {  // two boxes, far apart: two bands
+      const int x = step * 97 % (w - 24), y = rows[step % std::size(rows)];
+      draw_line(x, y, x + 23, y + 4, 16 + step * 29 % 200);
+      draw_line(w - 1 - x, (y + h / 2) % h, w - 20 - x, (y + h / 2) % h + 2, 17 + step * 31 % 200);
+      ++step;
+    }
+    if (command == "palette") set_palette_color(1, 0xFFE0A040, screen);
+    display();
+    report("ok " + command);
+  }
+}
+
 }  // namespace
 
 void run_game() {
@@ -251,6 +285,7 @@ void run_game() {
   if (scenario == "dialog") dialog_scenario();
   if (scenario == "save") save_scenario();
   if (scenario == "fps") fps_scenario(commands);
+  if (scenario == "changes") changes_scenario(commands);
   report("unknown scenario '" + scenario + "'");
   quit_program();
 }

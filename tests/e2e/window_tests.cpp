@@ -171,6 +171,73 @@ TEST_F(Probe, AltEnterTogglesAspectKeepingFullScreenWithBlackBars) {
   expect_quarters(shot(), g.x, g.y, GAME_W, GAME_H, SKY);
 }
 
+// The pixels where two screenshots differ, and the first of them, for a readable failure.
+std::string differences(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height) return "sizes differ";
+  size_t count = 0, first = 0;
+  for (size_t i = 0; i < a.rgb.size(); i += 3) {
+    if (std::equal(&a.rgb[i], &a.rgb[i + 3], &b.rgb[i]) || count++ > 0) continue;
+    first = i / 3;
+  }
+  if (count == 0) return "";
+  return std::to_string(count) + " pixels, the first at (" + std::to_string(first % a.width) + ", " +
+         std::to_string(first / a.width) + ")";
+}
+
+class Changes : public Probe {
+ protected:
+  // Plays frames with small changes, a palette change and full screen there and back, and at four
+  // points compares the window with a full redraw of the same frame (after an expose); returns
+  // the screenshots of those points.
+  std::vector<Picture> play(std::map<std::string, std::string> env) {
+    start("changes", std::move(env));
+    EXPECT_TRUE(child_->wait_for("ready"));
+    const unsigned long id = window("probe changes");
+    EXPECT_TRUE(windows_.wait_for_size(id, GAME_W, GAME_H));
+    std::vector<Picture> seen;
+    const auto hand_over = [&](const std::string& command, int times) {
+      for (int i = 0; i < times; ++i) {
+        child_->send(command);
+        EXPECT_TRUE(child_->wait_for("ok " + command));
+        std::this_thread::sleep_for(milliseconds(20));  // a frame's time, so each is drawn
+      }
+    };
+    const auto compare_with_full_redraw = [&](const std::string& where) {
+      std::this_thread::sleep_for(milliseconds(300));
+      seen.push_back(shot());
+      windows_.expose_all();
+      std::this_thread::sleep_for(milliseconds(300));
+      EXPECT_EQ(differences(seen.back(), shot()), "") << where;
+    };
+    hand_over("step", 7);
+    hand_over("same", 2);
+    compare_with_full_redraw("in the window");
+    hand_over("palette", 1);
+    hand_over("step", 4);
+    compare_with_full_redraw("after a palette change");
+    xdo({"key", "alt+Return"});
+    EXPECT_TRUE(windows_.wait_for_size(id, DESKTOP_W, DESKTOP_H));
+    hand_over("step", 7);
+    compare_with_full_redraw("in full screen, smoothed");
+    xdo({"key", "alt+Return"});
+    EXPECT_TRUE(windows_.wait_for_size(id, GAME_W, GAME_H));
+    hand_over("step", 7);
+    compare_with_full_redraw("back in the window");
+    windows_.close(id);
+    EXPECT_EQ(child_->exit_code(), 0);
+    return seen;
+  }
+};
+
+// Drawn through the palette shader or from RGBA uploads, as drivers without shaders get it, the
+// pictures are the same, and each equals a full redraw of its frame.
+TEST_F(Changes, OnlyTheChangedBandsAreDrawnAndTheWindowEqualsAFullRedraw) {
+  const std::vector<Picture> shader = play({});
+  const std::vector<Picture> rgba = play({{"TVX_NO_SHADERS", "1"}});
+  ASSERT_EQ(shader.size(), rgba.size());
+  for (size_t i = 0; i < shader.size(); ++i) EXPECT_EQ(differences(shader[i], rgba[i]), "") << "point " << i;
+}
+
 TEST_F(Probe, KeysReachKeyDownUnderTheirCodesAndReleasesFollowThePhysicalKey) {
   start("keys");
   // The program runs in its own folder, wherever it was started from.

@@ -82,7 +82,8 @@ struct References {
 
 Picture picture_of(const headless::Frame& f) {
   Picture p{f.width, f.height, {}};
-  for (size_t i = 0; i < f.rgba.size(); i += 4) p.rgb.insert(p.rgb.end(), {f.rgba[i], f.rgba[i + 1], f.rgba[i + 2]});
+  const std::vector<uint8_t> rgba = f.rgba();
+  for (size_t i = 0; i < rgba.size(); i += 4) p.rgb.insert(p.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
   return p;
 }
 

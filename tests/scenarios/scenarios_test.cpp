@@ -99,7 +99,8 @@ class ScenarioTest : public testing::Test {
     const int n = static_cast<int>(states_.size());
     states_.push_back(game.state);
     if (golden_frames_.count(n) != 0) {
-      hashes_[n] = replay::frame_hash(headless::last_frame().rgba);
+      const headless::Frame& f = headless::last_frame();
+      hashes_[n] = replay::frame_hash(f.indices.data(), f.indices.size(), f.palette.data());
       save_picture(n);
     }
     return true;
@@ -123,7 +124,7 @@ class ScenarioTest : public testing::Test {
     const headless::Frame& f = headless::last_frame();
     const std::string scenario = testing::UnitTest::GetInstance()->current_test_info()->name();
     const fs::path file = fs::path(dir) / (scenario + "-" + std::to_string(n) + ".png");
-    stbi_write_png(file.c_str(), f.width, f.height, 4, f.rgba.data(), f.width * 4);
+    stbi_write_png(file.c_str(), f.width, f.height, 4, f.rgba().data(), f.width * 4);
   }
 
   int frames() const { return static_cast<int>(states_.size()) - 1; }

@@ -72,7 +72,7 @@ void write_png(const fs::path& dir, int frame, const headless::Frame& picture) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06d.png", frame);
   const fs::path path = dir / name;
-  if (stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(),
+  if (stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba().data(),
                      picture.width * 4) == 0) {
     throw ToolFailure{"cannot write " + path.string()};
   }
@@ -135,7 +135,7 @@ class Replay {
     record.errors = headless::error_log();
     if (headless::frames_displayed() > shown_before) {
       const headless::Frame& picture = headless::last_frame();
-      record.hash = replay::frame_hash(picture.rgba);
+      record.hash = replay::frame_hash(picture.indices.data(), picture.indices.size(), picture.palette.data());
       if (options_.png_at.count(frame) != 0) write_png(options_.png_dir, frame, picture);
     }
     write_trace(record);

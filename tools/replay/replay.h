@@ -2,6 +2,7 @@
 // happened, frame by frame, so that any run can be reproduced exactly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -39,7 +40,9 @@ Options parse_options(const std::vector<std::string>& args);
 std::map<int, std::vector<int>> parse_key_script(std::istream& in);
 extern const char* const USAGE;
 
-// FNV-1a, 64 bits, of a presented frame's RGBA bytes, as 16 hex digits.
+// A 64-bit hash of a presented picture, as 16 hex digits: of its RGBA bytes, or, the same value,
+// of its indices through their palette (0xAARRGGBB colours), which needs no RGBA copy.
 std::string frame_hash(const std::vector<uint8_t>& rgba);
+std::string frame_hash(const uint8_t* indices, size_t count, const uint32_t* palette);
 
 }  // namespace replay

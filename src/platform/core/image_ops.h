@@ -20,14 +20,17 @@ void copy_row_skipping(const uint8_t* from, uint8_t* to, size_t count, uint8_t c
 std::vector<int32_t> stretch_map(long s1, long s2, int count, int source_size);
 
 // How one row is stretched: the column map, the run of destination columns inside the source,
-// and that run cut into blocks of 16 with each block's source start and byte shuffle.
+// and that run cut into blocks (of 16, or of 64 where the CPU shuffles that many at once) with
+// each block's source start and byte shuffle.
 struct StretchPlan {
   struct Block {
     int x;               // first destination column
     int source;          // source column of the shuffle's byte 0; -1: the block goes column by column
-    uint8_t shuffle[16];
+    uint8_t shuffle[64];
   };
   std::vector<int32_t> cols;
+  int source_size = 0;
+  int width = 16;          // pixels in a block
   int begin = 0, end = 0;  // destination columns [begin, end) take a source column
   std::vector<Block> blocks;
   int tail = 0;  // columns [tail, end) after the last whole block

@@ -124,17 +124,21 @@ void set_screen_image(int32_t handle) { store().screen = handle; }
 void reset_images() { store() = ImageStore{}; }
 
 void image_to_rgba(const Image& image, uint8_t* out) {
+  indices_to_rgba(image.pixels.data(), image.pixels.size(), image.palette, out);
+}
+
+void indices_to_rgba(const uint8_t* indices, size_t count, const uint32_t* palette, uint8_t* out) {
   // One 32-bit lookup per pixel: the palette turned into RGBA bytes once, up front.
   uint32_t rgba[256];
   for (int i = 0; i < 256; ++i) {
-    const uint32_t c = image.palette[i];
+    const uint32_t c = palette[i];
     const uint8_t bytes[4] = {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 255};
     std::memcpy(&rgba[i], bytes, 4);
   }
   // Eight pixels at a time, leaving in one 32-byte store. A run of one index (the black sky, a
   // terrain fill) takes one look-up for all eight.
-  const uint8_t* p = image.pixels.data();
-  const size_t n = image.pixels.size();
+  const uint8_t* p = indices;
+  const size_t n = count;
   size_t i = 0;
   for (; i + 8 <= n; i += 8, p += 8) {
     uint64_t eight;

@@ -1,14 +1,19 @@
-// The row loops of the image copies, 16 pixels at a time: the copy that skips the clear colour,
-// and the stretch, which shuffles each block of 16 destination pixels out of one load of the
-// source row where the CPU can (SSSE3), else takes them one by one from the column map.
+// The row loops of the image copies: the copy that skips the clear colour, and the stretch, which
+// shuffles each block of destination pixels out of one load of the source row where the CPU can,
+// else takes them one by one from the column map.
+//
+// Where the CPU has AVX-512 (BW and VBMI), both work on 64 pixels at a time, and with a clear
+// colour they store only the pixels that are not clear, through a byte mask, without reading the
+// destination. Elsewhere they take 16 pixels at a time (the stretch's shuffle needs SSSE3).
 //
 // Callers clip first: these loops check nothing.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/image_ops.h"
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace rt {
@@ -58,11 +63,68 @@ bool has_ssse3() {
   static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
   return yes;
 }
+
+bool has_avx512() {
+  static const bool yes =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"));
+  return yes;
+}
+
+// The first `count` bytes of 64 (all 64 for 64 or more).
+__attribute__((target("avx512bw"))) __mmask64 first_bytes(long count) {
+  return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << std::max(count, 0L)) - 1;
+}
+
+__attribute__((target("avx512bw"))) void copy_row_skipping_avx512(const uint8_t* from, uint8_t* to, size_t count,
+                                                                   uint8_t clear) {
+  const __m512i clear_pixels = _mm512_set1_epi8(static_cast<char>(clear));
+  for (size_t x = 0; x < count; x += 64) {
+    const __mmask64 inside = first_bytes(static_cast<long>(count - x));
+    const __m512i pixels = _mm512_maskz_loadu_epi8(inside, from + x);
+    _mm512_mask_storeu_epi8(to + x, inside & _mm512_cmpneq_epi8_mask(pixels, clear_pixels), pixels);
+  }
+}
+
+// Each block's 64 pixels permuted out of one masked load of the source row (never past its end).
+template <bool WITH_CLEAR>
+__attribute__((target("avx512bw,avx512vbmi"))) void stretch_blocks_avx512(const uint8_t* from, uint8_t* to,
+                                                                           const StretchPlan& plan, int clear) {
+  const __m512i clear_pixels = _mm512_set1_epi8(static_cast<char>(clear));
+  for (const StretchPlan::Block& b : plan.blocks) {
+    if (b.source < 0) {
+      stretch_columns(from, to, plan.cols.data(), b.x, b.x + 64, clear);
+      continue;
+    }
+    const __m512i source = _mm512_maskz_loadu_epi8(first_bytes(plan.source_size - b.source), from + b.source);
+    // (The masked form: the plain one trips a false uninitialised-value warning of GCC 12.)
+    const __m512i pixels = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_loadu_si512(b.shuffle), source);
+    if (WITH_CLEAR) {
+      _mm512_mask_storeu_epi8(to + b.x, _mm512_cmpneq_epi8_mask(pixels, clear_pixels), pixels);
+    } else {
+      _mm512_storeu_si512(to + b.x, pixels);
+    }
+  }
+  stretch_columns(from, to, plan.cols.data(), plan.tail, plan.end, clear);
+}
 #endif
+
+// Pixels a block of the stretch covers: what one shuffle of the CPU produces.
+int block_width() {
+#if defined(__x86_64__)
+  if (has_avx512()) return 64;
+#endif
+  return 16;
+}
 
 }  // namespace
 
 void copy_row_skipping(const uint8_t* from, uint8_t* to, size_t count, uint8_t clear) {
+#if defined(__x86_64__)
+  if (has_avx512()) {
+    copy_row_skipping_avx512(from, to, count, clear);
+    return;
+  }
+#endif
   size_t x = 0;
   for (; x + 16 <= count; x += 16) store16(to + x, blend_clear(load16(from + x), load16(to + x), clear));
   for (; x < count; ++x) {
@@ -84,6 +146,8 @@ std::vector<int32_t> stretch_map(long s1, long s2, int count, int source_size) {
 StretchPlan plan_stretch(long s1, long s2, int count, int source_size) {
   StretchPlan plan;
   plan.cols = stretch_map(s1, s2, count, source_size);
+  plan.source_size = source_size;
+  plan.width = block_width();
   // The map never falls back, so the columns inside the source form one run.
   int begin = 0;
   while (begin < count && plan.cols[begin] < 0) ++begin;
@@ -91,11 +155,14 @@ StretchPlan plan_stretch(long s1, long s2, int count, int source_size) {
   while (end < count && plan.cols[end] >= 0) ++end;
   plan.begin = begin;
   plan.end = end;
+  const int w = plan.width;
   int x = begin;
-  for (; x + 16 <= end; x += 16) {
+  for (; x + w <= end; x += w) {
     StretchPlan::Block b{x, plan.cols[x], {}};
-    if (plan.cols[x + 15] - b.source >= 16 || b.source + 16 > source_size) b.source = -1;  // not one load
-    for (int i = 0; i < 16 && b.source >= 0; ++i) b.shuffle[i] = static_cast<uint8_t>(plan.cols[x + i] - b.source);
+    // Not one load: the block spans more source pixels than it has, or (16 wide, whose load has no
+    // mask) its load would pass the end of the source row.
+    if (plan.cols[x + w - 1] - b.source >= w || (w == 16 && b.source + 16 > source_size)) b.source = -1;
+    for (int i = 0; i < w && b.source >= 0; ++i) b.shuffle[i] = static_cast<uint8_t>(plan.cols[x + i] - b.source);
     plan.blocks.push_back(b);
   }
   plan.tail = x;
@@ -104,6 +171,14 @@ StretchPlan plan_stretch(long s1, long s2, int count, int source_size) {
 
 void stretch_row(const uint8_t* from, uint8_t* to, const StretchPlan& plan, int clear) {
 #if defined(__x86_64__)
+  if (plan.width == 64) {
+    if (clear < 0) {
+      stretch_blocks_avx512<false>(from, to, plan, clear);
+    } else {
+      stretch_blocks_avx512<true>(from, to, plan, clear);
+    }
+    return;
+  }
   if (has_ssse3()) {
     if (clear < 0) {
       stretch_blocks_ssse3<false>(from, to, plan, clear);

@@ -2,6 +2,7 @@
 // The game never includes this: it sees only runtime.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ void reset_images();
 
 // Writes width x height RGBA bytes (R, G, B, A in memory order) of the image through its palette.
 void image_to_rgba(const Image& image, uint8_t* out);
+// The same for `count` indices through a palette of 256 0xAARRGGBB colours (alpha written as 255).
+void indices_to_rgba(const uint8_t* indices, size_t count, const uint32_t* palette, uint8_t* out);
 
 // ---- Held-key table, fed by the window thread (or the headless script) ----
 // A press also counts as a typed key (see take_typed_key) until key_clear empties that buffer.

@@ -93,6 +93,12 @@ void answer_errors(bool yes) {
 }
 void answer_errors_with(std::function<bool(int number)> answer) { state.answer = std::move(answer); }
 
+std::vector<uint8_t> Frame::rgba() const {
+  std::vector<uint8_t> out(indices.size() * 4);
+  if (!indices.empty()) rt::indices_to_rgba(indices.data(), indices.size(), palette.data(), out.data());
+  return out;
+}
+
 int64_t frames_displayed() { return state.frames; }
 const Frame& last_frame() { return state.last; }
 void on_display(std::function<void(const Frame&)> callback) { state.on_frame = std::move(callback); }
@@ -145,8 +151,6 @@ void display() {
     f.height = screen->height;
     f.indices = screen->pixels;
     f.palette.assign(screen->palette, screen->palette + 256);
-    f.rgba.resize(screen->pixels.size() * 4);
-    rt::image_to_rgba(*screen, f.rgba.data());
   } else {
     f = headless::Frame{};  // the text screen shows: no image to hand over
   }

@@ -19,13 +19,15 @@ struct ProgramEnded {
   std::string how;  // "quit", "end_program" or "error"
 };
 
-// A frame handed over by display(): the screen image's indices, its palette and its RGBA rendering.
+// A frame handed over by display(): the screen image's indices and its palette.
 struct Frame {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> indices;
   std::vector<uint32_t> palette;  // 256 entries, 0xAARRGGBB
-  std::vector<uint8_t> rgba;      // width x height x 4 bytes
+  // The picture shown, width x height x 4 bytes (R, G, B, A), made when asked for: most frames of
+  // a test run are never looked at as colours.
+  std::vector<uint8_t> rgba() const;
 };
 
 struct SoundOp {

@@ -75,6 +75,7 @@ void on_press(XKeyEvent& event) {
   const int code = code_for_key(sym, keycode);
   held_code[keycode] = code;
   if (code != 0) rt::key_set(code, true);
+  wake_game();  // a wait for a typed key ends
 }
 
 void on_release(const XKeyEvent& event) {
@@ -92,6 +93,10 @@ bool open_keyboard(unsigned long window) {
   XFlush(connection);
   return true;
 }
+
+int keyboard_fd() { return ConnectionNumber(connection); }
+
+bool keyboard_pending() { return XPending(connection) > 0; }
 
 void poll_keyboard() {
   while (XPending(connection) > 0) {

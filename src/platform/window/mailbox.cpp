@@ -1,9 +1,13 @@
 // What crosses between the game thread and the window thread: the newest frame and the window
-// requests under one mutex, and a few atomic flags.
+// requests under one mutex, a few atomic flags, and the two wake-ups: an eventfd that the window
+// thread polls beside its X connections, and a condition variable the game thread waits on.
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "platform/window/window_runtime.h"
 
@@ -23,42 +27,66 @@ std::atomic<uint64_t> presented{0};
 std::atomic<int> desktop_width_px{0};
 std::atomic<int> desktop_height_px{0};
 
-constexpr int WAIT_STEP_MS = 5;  // how often a waiting game thread looks at the flags
+// Written to wake the window thread; made before main runs, so every thread finds it open.
+const int window_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+// The game thread sleeps on this until its time is up or the window thread reports something.
+std::mutex game_wait_mutex;
+std::condition_variable game_wait;
+
+// Applies a change to the mailbox under its lock, then wakes the window thread to look.
+template <typename Change>
+void post(Change change) {
+  {
+    std::lock_guard lock(mailbox_mutex);
+    change();
+  }
+  wake_window();
+}
 
 }  // namespace
 
+int64_t steady_us() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 void post_frame(const rt::Image& image) {
-  std::lock_guard lock(mailbox_mutex);
-  newest.width = image.width;
-  newest.height = image.height;
-  newest.indices.assign(image.pixels.begin(), image.pixels.end());
-  std::copy(std::begin(image.palette), std::end(image.palette), newest.palette.begin());
-  has_newest = true;
+  post([&] {
+    newest.width = image.width;
+    newest.height = image.height;
+    newest.indices.assign(image.pixels.begin(), image.pixels.end());
+    std::copy(std::begin(image.palette), std::end(image.palette), newest.palette.begin());
+    newest.handed_over_us = steady_us();
+    has_newest = true;
+  });
 }
 
 void post_title(const std::string& text) {
-  std::lock_guard lock(mailbox_mutex);
-  requests.has_title = true;
-  requests.title = text;
+  post([&] {
+    requests.has_title = true;
+    requests.title = text;
+  });
 }
 
 void post_centre(int width, int height) {
-  std::lock_guard lock(mailbox_mutex);
-  requests.centre = true;
-  requests.centre_width = width;
-  requests.centre_height = height;
+  post([&] {
+    requests.centre = true;
+    requests.centre_width = width;
+    requests.centre_height = height;
+  });
 }
 
 void post_icon() {
-  std::lock_guard lock(mailbox_mutex);
-  requests.icon = true;
+  post([] { requests.icon = true; });
 }
 
 void post_fullscreen_mode(bool square_pixels, bool smooth) {
-  std::lock_guard lock(mailbox_mutex);
-  requests.fullscreen_allowed = true;
-  requests.square_pixels = square_pixels;
-  requests.smooth = smooth;
+  post([&] {
+    requests.fullscreen_allowed = true;
+    requests.square_pixels = square_pixels;
+    requests.smooth = smooth;
+  });
 }
 
 bool take_frame(Frame& frame) {
@@ -77,32 +105,68 @@ Requests take_requests() {
   return taken;
 }
 
-void request_quit() { quit = true; }
+void wake_window() {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(window_wake, &one, sizeof one);  // full counter: already woken
+}
+
+int window_wake_fd() { return window_wake; }
+
+void clear_window_wake() {
+  uint64_t count;
+  [[maybe_unused]] const ssize_t taken = read(window_wake, &count, sizeof count);
+}
+
+void wake_game() {
+  // Taking the lock orders this wake-up after the waiter's last look at the flags: it is either
+  // about to look again or already waiting, and then notified.
+  { std::lock_guard lock(game_wait_mutex); }
+  game_wait.notify_all();
+}
+
+void wait_game(bool (*done)(), std::chrono::steady_clock::time_point until) {
+  std::unique_lock lock(game_wait_mutex);
+  for (;;) {
+    if (quit) {
+      lock.unlock();
+      rt::end_process(0);
+    }
+    if (done != nullptr && done()) return;
+    if (until == std::chrono::steady_clock::time_point::max()) {
+      game_wait.wait(lock);
+    } else if (game_wait.wait_until(lock, until) == std::cv_status::timeout) {
+      if (!quit) return;
+    }
+  }
+}
+
+void request_quit() {
+  quit = true;
+  wake_window();
+  wake_game();
+}
 bool quit_requested() { return quit; }
 
 void end_if_quit_requested() {
   if (quit) rt::end_process(0);
 }
 
-void sleep_serving(int ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    end_if_quit_requested();
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= until) return;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now,
-                                                                              std::chrono::milliseconds(WAIT_STEP_MS)));
-  }
-}
+void sleep_serving(int ms) { wait_game(nullptr, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)); }
 
-void set_paused(bool paused) { pause = paused; }
+void set_paused(bool paused) {
+  pause = paused;
+  wake_game();
+}
 bool paused() { return pause; }
 
 void wait_while_paused() {
-  while (pause) sleep_serving(WAIT_STEP_MS);
+  wait_game([] { return !pause; }, std::chrono::steady_clock::time_point::max());
 }
 
-void set_text_mode(bool on) { text_shown = on; }
+void set_text_mode(bool on) {
+  text_shown = on;
+  wake_window();
+}
 bool text_mode() { return text_shown; }
 
 void set_window_id(unsigned long id) { x_window = id; }

@@ -16,7 +16,6 @@ constexpr int CELL_WIDTH = 8;
 constexpr int CELL_HEIGHT = 16;
 constexpr uint32_t INK = 0xFFAAAAAA;    // light grey
 constexpr uint32_t PAPER = 0xFF000000;  // black
-constexpr int END_WAIT_STEP_MS = 100;   // how often end_program looks for a key
 
 // One character cell: a bit a pixel, bit 7 the leftmost column, a byte a row.
 using Glyph = std::array<uint8_t, CELL_HEIGHT>;
@@ -80,18 +79,24 @@ void render_text_screen(const std::vector<std::string>& rows, std::vector<uint32
 
 }  // namespace win
 
-void print_string(const std::string& text, bool end_line) { rt::text_screen_print(text, end_line); }
+void print_string(const std::string& text, bool end_line) {
+  rt::text_screen_print(text, end_line);
+  win::wake_window();
+}
 
-void print_make_fit(const std::string& text) { rt::text_screen_print(text, false); }
+void print_make_fit(const std::string& text) {
+  rt::text_screen_print(text, false);
+  win::wake_window();
+}
 
 void end_program() {
   rt::close_all_files();
   rt::text_screen_put(rt::TEXT_ROWS, 1, "Press any key to continue");
+  win::wake_window();
   key_clear();
   win::set_paused(false);  // a Pause pressed before is a key typed before
-  for (;;) {
-    win::sleep_serving(END_WAIT_STEP_MS);  // a closed window ends the program in here
-    // Pause holds no game here: it is a key typed like any other.
-    if (rt::take_typed_key() || win::paused()) rt::end_process(0);
-  }
+  // Pause holds no game here: it is a key typed like any other. A closed window ends the program
+  // in the wait.
+  win::wait_game([] { return rt::take_typed_key() || win::paused(); }, std::chrono::steady_clock::time_point::max());
+  rt::end_process(0);
 }

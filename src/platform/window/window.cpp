@@ -1,6 +1,7 @@
-// The window thread: a freeglut window whose GL texture shows the newest frame (or the text
-// screen), a tick every few milliseconds that reads the keyboard, takes frames and requests from
-// the mailbox and applies them, and full screen on Alt+Enter.
+// The window thread: a freeglut window that shows the newest frame (or the text screen), and
+// full screen on Alt+Enter. It sleeps in poll() on freeglut's X connection, the keyboard's and the
+// wake-up that the game thread writes with every hand-over, so a frame is shown as it arrives and
+// nothing runs while nothing happens.
 #include <GL/glew.h>
 // GLEW comes first: it replaces the GL header that freeglut and GLX would include.
 #include <GL/freeglut.h>
@@ -8,29 +9,22 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include <poll.h>
 
 #include <chrono>
 
-#include "platform/window/fit.h"
 #include "platform/window/icon_image.h"
 #include "platform/window/window_runtime.h"
 
 namespace win {
 namespace {
 
-constexpr int TICK_MS = 4;            // keyboard and mailbox polling; a frame waits at most this long
 constexpr int QUIT_GRACE_MS = 1000;   // how long the game thread gets to end the program itself
 
 struct WindowState {
   Display* display = nullptr;  // freeglut's own X connection
   Window x_window = 0;
   bool gone = false;           // closed by the user; freeglut destroyed it
-  GLuint texture = 0;
-  int image_width = 0;         // size of what is shown: the last frame or the text screen
-  int image_height = 0;
-  int client_width = 0;
-  int client_height = 0;
-  bool fresh = false;          // a new picture was uploaded and is not yet drawn
   bool showing_text = false;
   std::vector<std::string> text_rows;
   Frame frame;
@@ -49,74 +43,51 @@ WindowState state;
 
 // ---- Drawing ----
 
-void upload(int width, int height, const uint32_t* pixels) {
-  if (width < 1 || height < 1) return;  // nothing to show, and no window can be that small
-  glBindTexture(GL_TEXTURE_2D, state.texture);
-  if (width != state.image_width || height != state.image_height) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-    state.image_width = width;
-    state.image_height = height;
-    if (!state.fullscreen) glutReshapeWindow(width, height);  // the client area takes the image's size
-  } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-  }
-  state.fresh = true;
-  glutPostRedisplay();
+// Draws what changed of the picture, if anything did, at the client area's size as the X server
+// has it now: GL sizes its buffers by that, and freeglut's report of a resize may still be coming.
+void present() {
+  if (state.gone || !picture_changed()) return;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(state.display, state.x_window, &root, &x, &y, &width, &height, &border, &depth)) return;
+  const bool keep_aspect = !state.fullscreen || state.mode.square_pixels;
+  present_picture(static_cast<int>(width), static_cast<int>(height), keep_aspect, state.fullscreen && state.mode.smooth);
 }
 
+// freeglut asks for the whole window: it was exposed or reshaped.
 void on_display() {
-  glViewport(0, 0, state.client_width, state.client_height);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);  // the bars around the picture are black
-  if (state.image_width > 0) {
-    const bool keep_aspect = !state.fullscreen || state.mode.square_pixels;
-    const Viewport view = fit_picture(state.image_width, state.image_height, state.client_width,
-                                      state.client_height, keep_aspect);
-    glViewport(view.x, state.client_height - view.y - view.height, view.width, view.height);
-    const GLint filter = state.fullscreen && state.mode.smooth ? GL_LINEAR : GL_NEAREST;
-    glBindTexture(GL_TEXTURE_2D, state.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);  // the picture's first row at the top
-    glTexCoord2f(0, 0); glVertex2f(-1, 1);
-    glTexCoord2f(1, 0); glVertex2f(1, 1);
-    glTexCoord2f(1, 1); glVertex2f(1, -1);
-    glTexCoord2f(0, 1); glVertex2f(-1, -1);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-  }
-  glutSwapBuffers();
-  if (state.fresh) {
-    state.fresh = false;
-    count_presented_frame();
-  }
+  picture_redraw_all();
+  present();
 }
 
-void on_reshape(int width, int height) {
-  state.client_width = width;
-  state.client_height = height;
-  glutPostRedisplay();
-}
+void on_reshape(int, int) { picture_redraw_all(); }
 
-// ---- What the tick applies ----
+// ---- What the window thread applies when woken ----
 
+// Takes the newest frame or the text screen as the picture; a frame is shown at once.
 void show_newest_picture() {
+  const int width = picture_width();
+  const int height = picture_height();
   if (text_mode()) {
     std::vector<std::string> rows = rt::text_screen_rows();
-    if (state.showing_text && rows == state.text_rows) return;
-    state.showing_text = true;
-    state.text_rows = std::move(rows);
-    render_text_screen(state.text_rows, state.pixels);
-    upload(TEXT_WIDTH, TEXT_HEIGHT, state.pixels.data());
-    return;
+    if (!state.showing_text || rows != state.text_rows) {
+      state.showing_text = true;
+      state.text_rows = std::move(rows);
+      render_text_screen(state.text_rows, state.pixels);
+      picture_take_text(state.pixels);
+    }
+  } else if (take_frame(state.frame)) {
+    state.showing_text = false;
+    const bool drawn = picture_take_frame(state.frame);
+    present();
+    count_presented_frame();
+    log_frame(state.frame, drawn);
   }
-  if (!take_frame(state.frame)) return;
-  state.showing_text = false;
-  const Frame& frame = state.frame;
-  state.pixels.resize(frame.indices.size());
-  for (size_t i = 0; i < frame.indices.size(); ++i) state.pixels[i] = frame.palette[frame.indices[i]];
-  upload(frame.width, frame.height, state.pixels.data());
+  // Outside full screen the client area takes the picture's size.
+  if ((picture_width() != width || picture_height() != height) && !state.fullscreen) {
+    glutReshapeWindow(picture_width(), picture_height());
+  }
 }
 
 void set_icon() {
@@ -155,6 +126,7 @@ bool window_manager_running() {
 void toggle_fullscreen() {
   if (!state.mode.fullscreen_allowed) return;
   state.fullscreen = !state.fullscreen;
+  picture_redraw_all();  // scaled and filtered anew, even before the window has its new size
   if (state.fullscreen) {
     state.fullscreen_by_hand = !window_manager_running();
     if (!state.fullscreen_by_hand) {
@@ -167,10 +139,10 @@ void toggle_fullscreen() {
     glutReshapeWindow(desktop_w(), desktop_h());
   } else if (!state.fullscreen_by_hand) {
     glutLeaveFullScreen();
-    glutReshapeWindow(state.image_width, state.image_height);
+    glutReshapeWindow(picture_width(), picture_height());
   } else {
     glutPositionWindow(state.saved_x, state.saved_y);
-    glutReshapeWindow(state.image_width, state.image_height);
+    glutReshapeWindow(picture_width(), picture_height());
   }
 }
 
@@ -196,14 +168,28 @@ void watch_quit() {
   }
 }
 
-void on_tick(int) {
+// Everything the game thread or the keyboard may have asked for since the thread last looked.
+void serve() {
   if (!state.gone) {
     poll_keyboard();
     show_newest_picture();
     apply_requests();
   }
   watch_quit();
-  glutTimerFunc(TICK_MS, on_tick, 0);
+}
+
+// Sleeps until an X event, a key, a wake-up from the game thread, or the end of the quit grace.
+void wait_for_work() {
+  if (XPending(state.display) > 0 || keyboard_pending()) return;  // already read from a socket
+  pollfd sources[] = {{ConnectionNumber(state.display), POLLIN, 0}, {keyboard_fd(), POLLIN, 0},
+                      {window_wake_fd(), POLLIN, 0}};
+  int timeout_ms = -1;
+  if (state.quitting) {
+    const auto left = state.quit_deadline - std::chrono::steady_clock::now();
+    timeout_ms = static_cast<int>(std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+  }
+  poll(sources, std::size(sources), timeout_ms);
+  clear_window_wake();  // what woke the thread is looked at next, whatever it was
 }
 
 // The desktop is the primary monitor; an X screen may span several. Without a monitor list
@@ -253,7 +239,7 @@ bool open_window(int& argc, char** argv) {
   state.display = glXGetCurrentDisplay();
   state.x_window = glXGetCurrentDrawable();
   set_window_id(state.x_window);
-  glGenTextures(1, &state.texture);
+  init_picture();
   glutDisplayFunc(on_display);
   glutReshapeFunc(on_reshape);
   glutCloseFunc(on_close);
@@ -261,10 +247,13 @@ bool open_window(int& argc, char** argv) {
 }
 
 void run_window(void (*start_game)()) {
-  glutTimerFunc(TICK_MS, on_tick, 0);
   start_game();
-  glutMainLoop();
-  end_now(0);  // not reached: freeglut's loop runs until the program ends
+  for (;;) {
+    serve();
+    glutMainLoopEvent();  // freeglut's X events and the window changes asked for above
+    present();            // a reshape freeglut reported without asking for a redraw
+    wait_for_work();
+  }
 }
 
 }  // namespace win

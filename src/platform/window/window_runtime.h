@@ -4,10 +4,12 @@
 // Threads: the main thread runs freeglut (window, GL, keyboard through a second X connection);
 // the game thread runs run_game and makes no X or GL call. They share only the mailbox below
 // (the finished frame and the window requests, under one mutex), the held-key table (atomics in
-// the core) and a few atomic flags (quit, pause, text screen shown).
+// the core) and a few atomic flags (quit, pause, text screen shown). Neither thread polls: each
+// sleeps until the other wakes it (wake_window, wake_game) or its own time is up.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ struct Frame {
   int height = 0;
   std::vector<uint8_t> indices;
   std::array<uint32_t, 256> palette{};  // 0xAARRGGBB
+  int64_t handed_over_us = 0;  // steady clock, for the frame log
 };
 
 // What the game asked of the window: title, centring and icon once each since the window last
@@ -40,6 +43,7 @@ struct Requests {
   bool square_pixels = true;
 };
 
+// Each post wakes the window thread.
 // Game thread: copies the image into the mailbox as the newest frame.
 void post_frame(const rt::Image& image);
 void post_title(const std::string& text);
@@ -52,10 +56,25 @@ void post_fullscreen_mode(bool square_pixels, bool smooth);
 bool take_frame(Frame& frame);
 Requests take_requests();
 
+// ---- Waking the threads ----
+
+// Makes the window thread look at the mailbox, the flags and the text screen now. Async-signal-safe
+// (one write to an eventfd): a signal handler may call it after setting a flag.
+void wake_window();
+// Window thread: the file descriptor to poll for wake-ups, and emptying it once woken.
+int window_wake_fd();
+void clear_window_wake();
+// Wakes the game thread from wait_game to look at its flags again (not from a signal handler).
+void wake_game();
+// Game thread: sleeps until done() holds (nullptr: never) or `until` passes (time_point::max():
+// never), looking again each time the game thread is woken; ends the program on a quit request.
+void wait_game(bool (*done)(), std::chrono::steady_clock::time_point until);
+
 // ---- Flags between the threads ----
 
 // The window was closed, Alt+F4 or Ctrl+Break: the game thread ends the program at its next
-// runtime call; the window thread ends it itself if the game thread does not come by soon.
+// runtime call; the window thread ends it itself if the game thread does not come by soon. Wakes
+// both threads.
 void request_quit();
 bool quit_requested();
 // Ends the process at once from any thread: sound stopped, an open error report closed, the window
@@ -63,17 +82,17 @@ bool quit_requested();
 [[noreturn]] void end_now(int code);
 // Game thread: ends the program (exit code 0) when a quit was requested.
 void end_if_quit_requested();
-// Game thread: sleeps in short steps until `ms` milliseconds passed, ending the program on a quit
-// request meanwhile.
+// Game thread: sleeps until `ms` milliseconds passed, ending the program on a quit request meanwhile.
 void sleep_serving(int ms);
 
 // Pause key: the window thread sets it, the next typed key clears it; the game thread waits in
-// display() while it is set.
+// display() while it is set. Setting it wakes the game thread.
 void set_paused(bool paused);
 bool paused();
 void wait_while_paused();
 
-// The window shows the text screen (set_screen(0)) rather than frames handed over.
+// The window shows the text screen (set_screen(0)) rather than frames handed over. Setting it wakes
+// the window thread, as must every change of the text screen's rows.
 void set_text_mode(bool on);
 bool text_mode();
 
@@ -86,19 +105,45 @@ int desktop_h();
 void set_window_id(unsigned long id);
 unsigned long window_id();
 
-// Frames the window thread actually drew, counted for measurements.
+// Frames the window showed, counted for measurements; a frame identical to the one before counts,
+// though the window, already showing it, draws nothing.
 void count_presented_frame();
 uint64_t presented_frames();
 
 // ---- Window thread ----
 // Opens the window (freeglut + GLEW) and the keyboard connection; returns false without a display.
 bool open_window(int& argc, char** argv);
-// Runs freeglut's loop for ever; `start_game` is called once the window is up.
+// Runs the window's loop for ever; `start_game` is called once the window is up.
 [[noreturn]] void run_window(void (*start_game)());
+
+// ---- The picture in the window (window thread, GL context current) ----
+// Chooses how frames reach the screen (a palette shader where the driver has one, else RGBA
+// uploads) and how much of the window each change redraws.
+void init_picture();
+// Takes a frame or the text screen's pixels (TEXT_WIDTH x TEXT_HEIGHT, 0xAARRGGBB) as the picture
+// to show, uploading only the rows that differ from the picture shown; false when none do.
+bool picture_take_frame(const Frame& frame);
+void picture_take_text(const std::vector<uint32_t>& pixels);
+int picture_width();   // 0 before any picture
+int picture_height();
+// The whole window is drawn at the next present (reshape, expose, full-screen change).
+void picture_redraw_all();
+// Whether the next present has anything to draw.
+bool picture_changed();
+// Draws what changed since the last present into the client area and shows it: the picture at
+// the largest size that keeps its aspect (or filling the area), black bars around, smoothed or not.
+void present_picture(int client_width, int client_height, bool keep_aspect, bool smooth);
+
+// ---- Frame log, for measurements: one line a frame shown when TVX_FRAME_LOG names a file ----
+void log_frame(const Frame& frame, bool drawn);
+int64_t steady_us();  // the steady clock in microseconds
 
 // ---- Keyboard connection (window thread) ----
 // A second X connection on the window: sees every key by its physical key code, Pause included.
 bool open_keyboard(unsigned long window);
+int keyboard_fd();         // the connection's socket, to poll
+bool keyboard_pending();   // events already read from the socket, waiting in the connection
+// Handles the waiting key events; a key pressed wakes the game thread.
 void poll_keyboard();
 // What the keyboard asks of the window.
 struct KeyActions {
