@@ -19,6 +19,16 @@
 #include "runtime_fresh.h"
 #include "support/case_names.h"
 
+namespace rt {
+void PrintTo(RowLoops loops, std::ostream* os) {
+  switch (loops) {
+    case RowLoops::Widest: *os << "Widest"; return;
+    case RowLoops::Blocks16: *os << "Blocks16"; return;
+    case RowLoops::PixelByPixel: *os << "PixelByPixel"; return;
+  }
+}
+}  // namespace rt
+
 namespace {
 
 constexpr uint8_t BACKGROUND = 200;
@@ -247,13 +257,22 @@ int32_t noise_image(int width, int height, unsigned seed) {
 }
 
 // The blocks of 16 or 64 pixels (shuffled or copied whole, or, shrunk too far for one load,
-// column by column) must give what the per-pixel rule gives.
-TEST_F(ImageTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
+// column by column) must give what the per-pixel rule gives, whichever row loops the CPU allows.
+class RowLoopsTest : public ImageTest, public ::testing::WithParamInterface<rt::RowLoops> {
+ protected:
+  void TearDown() override {
+    rt::use_row_loops(rt::RowLoops::Widest);
+    ImageTest::TearDown();
+  }
+};
+
+TEST_P(RowLoopsTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
+  rt::use_row_loops(GetParam());
   struct Case {
     int sw, sh, dw, dh;
   };
   for (const Case c : {Case{448, 512, 709, 810}, Case{100, 50, 37, 20}, Case{20, 20, 333, 7}, Case{61, 5, 61, 5},
-                       Case{17, 3, 40, 3}, Case{300, 4, 130, 4}}) {
+                       Case{17, 3, 40, 3}, Case{300, 4, 130, 4}, Case{64, 2, 130, 2}, Case{200, 3, 201, 3}}) {
     for (const int clear : {-1, 0}) {
       SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " over " << c.dw << "x" << c.dh << " clear " << clear);
       const int32_t src = noise_image(c.sw, c.sh, 3);
@@ -288,6 +307,10 @@ TEST_F(ImageTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RowLoopsTest,
+                         ::testing::Values(rt::RowLoops::Widest, rt::RowLoops::Blocks16, rt::RowLoops::PixelByPixel),
+                         CaseName());
 
 TEST_F(ImageTest, StretchOfASourceRectangleSpansItsCorners) {
   const int32_t src = numbered_image(4, 3);

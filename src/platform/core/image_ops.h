@@ -37,6 +37,11 @@ struct StretchPlan {
 };
 StretchPlan plan_stretch(long s1, long s2, int count, int source_size);
 
+// The row loops in use: the widest the CPU offers (64 pixels with AVX-512, else 16), unless a
+// test narrows them to check the others on the same CPU.
+enum class RowLoops { Widest, Blocks16, PixelByPixel };
+void use_row_loops(RowLoops loops);
+
 // Writes the destination row's columns [plan.begin, plan.end) from the source row; source
 // pixels equal to `clear` (-1 for none) are skipped.
 void stretch_row(const uint8_t* from, uint8_t* to, const StretchPlan& plan, int clear);

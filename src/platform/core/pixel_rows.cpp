@@ -19,6 +19,8 @@
 namespace rt {
 namespace {
 
+RowLoops allowed_loops = RowLoops::Widest;
+
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 Bytes16 load16(const uint8_t* p) {
@@ -61,13 +63,13 @@ __attribute__((target("ssse3"))) void stretch_blocks_ssse3(const uint8_t* from, 
 
 bool has_ssse3() {
   static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-  return yes;
+  return yes && allowed_loops != RowLoops::PixelByPixel;
 }
 
 bool has_avx512() {
   static const bool yes =
       (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"));
-  return yes;
+  return yes && allowed_loops == RowLoops::Widest;
 }
 
 // The first `count` bytes of 64 (all 64 for 64 or more).
@@ -117,6 +119,8 @@ int block_width() {
 }
 
 }  // namespace
+
+void use_row_loops(RowLoops loops) { allowed_loops = loops; }
 
 void copy_row_skipping(const uint8_t* from, uint8_t* to, size_t count, uint8_t clear) {
 #if defined(__x86_64__)
