@@ -2,8 +2,6 @@
 // files that cannot be read or written. Each case gives the error reports or the load-error screen
 // that the game promises, goes on after Yes, never crashes or hangs, and keeps the stored ranking.
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "game/game_state/game_state.h"
 #include "platform/headless/headless.h"
+#include "png_io/png_io.h"
 #include "support/course_world.h"
 #include "support/game_harness.h"
 #include "support/scripted_play.h"
@@ -229,12 +228,15 @@ TEST_F(BadInputTest, BaseStageEndPastSixteenBitsIsNeverMet) {
 
 // The generated sprite sheet cut down to its top-left corner.
 void write_cropped_sheet(const fs::path& from, const fs::path& to, int width, int height) {
-  int w = 0, h = 0, channels = 0;
-  uint8_t* pixels = stbi_load(from.c_str(), &w, &h, &channels, 4);
-  ASSERT_NE(pixels, nullptr);
-  ASSERT_TRUE(width <= w && height <= h);
-  ASSERT_NE(stbi_write_png(to.c_str(), width, height, 4, pixels, w * 4), 0);
-  stbi_image_free(pixels);
+  const std::optional<png_io::Pixels> sheet = png_io::read(from, 3);
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(width <= sheet->width && height <= sheet->height);
+  png_io::Pixels corner{width, height, 3, {}};
+  for (int y = 0; y < height; ++y) {
+    const auto row = sheet->bytes.begin() + 3L * y * sheet->width;
+    corner.bytes.insert(corner.bytes.end(), row, row + 3 * width);
+  }
+  ASSERT_TRUE(png_io::write(to, corner));
 }
 
 TEST_F(BadInputTest, SpriteSheetTooSmallForTheLayoutStillPlays) {

@@ -1,6 +1,5 @@
 // The palette image model: default palette, nearest colours, copies, stretches, pixels, boxes.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "platform/core/runtime_core.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
+#include "png_io/png_io.h"
 #include "runtime_fresh.h"
 
 namespace {
@@ -105,7 +105,7 @@ class LoadedImageTest : public ImageTest {
   std::string write_png(const std::vector<uint8_t>& rgba, int width) {
     const std::string path = (dir / "picture.png").string();
     const int height = static_cast<int>(rgba.size() / 4) / width;
-    EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4), 0);
+    EXPECT_TRUE(png_io::write(path, {width, height, 4, rgba}));
     return path;
   }
 };

@@ -1,7 +1,6 @@
 // terravex-replay, run as a separate program: its arguments, its trace, its captures, key scripts,
 // and the golden hashes of the attract cycle.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "png_io/png_io.h"
 #include "replay.h"
 
 namespace fs = std::filesystem;
@@ -217,14 +217,11 @@ TEST_F(ReplayTest, CapturesAreTheHashedFramesAtTheScreenSize) {
   for (const int k : {1, 3}) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", k);
-    int w = 0, h = 0, channels = 0;
-    uint8_t* pixels = stbi_load((pictures / name).c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << name;
-    EXPECT_EQ(w, 709);
-    EXPECT_EQ(h, 810);
-    const std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    EXPECT_EQ(field(lines[k], "frame_hash"), "\"" + replay::frame_hash(rgba) + "\"");
+    const std::optional<png_io::Pixels> picture = png_io::read(pictures / name, 4);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture->width, 709);
+    EXPECT_EQ(picture->height, 810);
+    EXPECT_EQ(field(lines[k], "frame_hash"), "\"" + replay::frame_hash(picture->bytes) + "\"");
   }
 }
 

@@ -2,15 +2,15 @@
 //
 // Every copy is clipped once against both images, then runs an inner loop that tests nothing but
 // the clear colour: after clipping, every pixel it touches lies inside both images.
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/decoders.h"
 #include "platform/core/image_ops.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
@@ -41,6 +41,22 @@ std::unique_ptr<Image> blank_image(int width, int height) {
   image->height = height;
   image->pixels.assign(static_cast<size_t>(width) * height, 0);
   std::memcpy(image->palette, default_palette(), sizeof image->palette);
+  return image;
+}
+
+// The picture's colours mapped to the nearest default-palette entries.
+std::unique_ptr<Image> indexed_image(const Picture& picture) {
+  auto image = blank_image(picture.width, picture.height);
+  std::unordered_map<uint32_t, uint8_t> nearest;  // the few colours of a picture, each searched once
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    const uint8_t* px = &picture.pixels[3 * i];
+    const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | px[1] << 8 | px[2];
+    auto found = nearest.find(key);
+    if (found == nearest.end()) {
+      found = nearest.emplace(key, nearest_euclidean(default_palette(), px[0], px[1], px[2])).first;
+    }
+    image->pixels[i] = found->second;
+  }
   return image;
 }
 
@@ -166,22 +182,13 @@ int32_t new_image(int width, int height, int /*bits: always 8*/, Where where) {
 }
 
 int32_t load_image_file(const std::string& path, int /*bits: always 8*/) {
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
-  if (rgba == nullptr) return -1;
-  auto image = rt::blank_image(width, height);
-  std::unordered_map<uint32_t, uint8_t> nearest;  // the few colours of a picture, each searched once
-  for (size_t i = 0; i < image->pixels.size(); ++i) {
-    const stbi_uc* px = rgba + 4 * i;  // alpha (px[3]) plays no part
-    const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | px[1] << 8 | px[2];
-    auto found = nearest.find(key);
-    if (found == nearest.end()) {
-      found = nearest.emplace(key, rt::nearest_euclidean(rt::default_palette(), px[0], px[1], px[2])).first;
-    }
-    image->pixels[i] = found->second;
+  try {
+    rt::Picture picture;
+    if (!rt::decode_png(path, 3, picture)) return -1;  // alpha plays no part
+    return rt::add_image(rt::indexed_image(picture));
+  } catch (const std::bad_alloc&) {
+    return -1;  // a picture too large for the memory left is one that cannot be loaded
   }
-  stbi_image_free(rgba);
-  return rt::add_image(std::move(image));
 }
 
 int rgb(int r, int g, int b) {

@@ -1,12 +1,10 @@
 // The headless runtime: runtime.h without a window or a sound device, driven by tests and tools.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
 #include "platform/headless/headless.h"
 
 #include <cstdlib>
 #include <map>
 
+#include "platform/core/decoders.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -175,11 +173,8 @@ float timer() { return rt::timer_from_seconds(state.time_of_day); }
 
 int32_t sound_open(const std::string& path) {
   if (!state.audio) return 0;
-  int channels = 0, rate = 0;
-  short* samples = nullptr;
-  const int count = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &samples);
-  std::free(samples);
-  if (count < 0) return 0;
+  rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
+  if (!rt::decode_ogg_vorbis(path, sound)) return 0;
   const auto handle = static_cast<int32_t>(state.sound_files.size()) + 1;
   state.sound_files[handle] = path;
   return handle;
