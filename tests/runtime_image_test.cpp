@@ -246,8 +246,9 @@ TEST_F(ImageTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
   struct Case {
     int sw, sh, dw, dh;
   };
+  // 61 x 5 over 64 x 5 takes each pixel once: the stretch's plain copy, three columns before the source.
   for (const Case c : {Case{448, 512, 709, 810}, Case{100, 50, 37, 20}, Case{20, 20, 333, 7}, Case{61, 5, 61, 5},
-                       Case{17, 3, 40, 3}}) {
+                       Case{17, 3, 40, 3}, Case{61, 5, 64, 5}}) {
     for (const int clear : {-1, 0}) {
       SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " over " << c.dw << "x" << c.dh << " clear " << clear);
       const int32_t src = noise_image(c.sw, c.sh, 3);

@@ -90,6 +90,11 @@ void copy_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long 
 void stretch_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long sy2) {
   if (sx1 > sx2) std::swap(sx1, sx2);
   if (sy1 > sy2) std::swap(sy1, sy2);
+  if (sx2 - sx1 + 1 == dst.width && sy2 - sy1 + 1 == dst.height) {
+    // Stretched to its own size, each source pixel lands on one destination pixel: a plain copy.
+    copy_rect(src, dst, sx1, sy1, sx2, sy2, 0, 0);
+    return;
+  }
   const StretchPlan cols = plan_stretch(sx1, sx2, dst.width, src.width);
   const std::vector<int32_t> rows = stretch_map(sy1, sy2, dst.height, src.height);
   // Unchecked from here: the maps hold only positions inside the source, or -1.
