@@ -244,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(
         PngKind{"Palette8WithAlpha", PNG_COLOR_TYPE_PALETTE, 8, false, 4, {3, 2, 1, 0}, {27, 14, 6, 1}, FOUR_COLOURS,
                 {0, 128}},
         PngKind{"Palette1", PNG_COLOR_TYPE_PALETTE, 1, false, 3, {1, 0, 1}, {6, 1, 6}, {{0, 0, 170}, {170, 85, 0}}},
-        PngKind{"Palette2Interlaced", PNG_COLOR_TYPE_PALETTE, 2, true, 8, {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1, 2, 2, 2, 2},
+        PngKind{"Palette2Interlaced", PNG_COLOR_TYPE_PALETTE, 2, true, 8,
+                {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1, 2, 2, 2, 2},
                 {1, 6, 14, 27, 27, 14, 6, 1, 6, 6, 6, 6, 14, 14, 14, 14}, FOUR_COLOURS},
         PngKind{"Palette4", PNG_COLOR_TYPE_PALETTE, 4, false, 3, {2, 0, 3}, {14, 1, 27}, FOUR_COLOURS}),
     [](const ::testing::TestParamInfo<PngKind>& info) { return std::string(info.param.name); });

@@ -30,9 +30,9 @@ struct Encoder {
   vorbis_block block;
   ogg_stream_state stream;
 
-  Encoder(int rate, int serial) {
+  Encoder(int channels, int rate, int serial) {
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, rate, kQuality) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, rate, kQuality) != 0) {
       vorbis_info_clear(&info);
       throw std::runtime_error("the Vorbis encoder refuses the settings");
     }
@@ -85,15 +85,18 @@ struct Encoder {
 
 }  // namespace
 
-void write_ogg_vorbis(const std::vector<float>& samples, int rate, int serial, const std::string& path) {
+void write_ogg_vorbis(const std::vector<float>& samples, int rate, int serial, const std::string& path,
+                      int channels) {
   File f(fopen(path.c_str(), "wb"), fclose);
   if (!f) throw std::runtime_error("cannot write " + path);
-  Encoder enc(rate, serial);
+  Encoder enc(channels, rate, serial);
   enc.write_headers(f.get());
-  for (size_t at = 0; at < samples.size(); at += kChunk) {
-    const int n = int(std::min<size_t>(kChunk, samples.size() - at));
+  const size_t frames = samples.size() / size_t(channels);
+  for (size_t at = 0; at < frames; at += kChunk) {
+    const int n = int(std::min<size_t>(kChunk, frames - at));
     float** buffer = vorbis_analysis_buffer(&enc.dsp, n);
-    std::copy(samples.begin() + long(at), samples.begin() + long(at) + n, buffer[0]);
+    for (int c = 0; c < channels; ++c)
+      for (int i = 0; i < n; ++i) buffer[c][i] = samples[(at + size_t(i)) * size_t(channels) + size_t(c)];
     vorbis_analysis_wrote(&enc.dsp, n);
     enc.drain(f.get());
   }

@@ -64,7 +64,8 @@ bool write(const std::string& path, const Pixels& pixels) {
   return write_rows(path, pixels.width, pixels.height, format, pixels.bytes);
 }
 
-bool write_rows(const std::string& path, int width, int height, const Format& format, const std::vector<uint8_t>& rows) {
+bool write_rows(const std::string& path, int width, int height, const Format& format,
+                const std::vector<uint8_t>& rows) {
   const size_t stride = row_bytes(width, format);
   if (rows.size() != stride * height) return false;
   std::vector<png_bytep> row_pointers(static_cast<size_t>(height));

@@ -38,6 +38,7 @@ struct Format {
 
 // Writes rows already in the format's own layout (samples packed below 8 bits, 16-bit samples
 // high byte first, no filter byte); false when the file cannot be written.
-bool write_rows(const std::string& path, int width, int height, const Format& format, const std::vector<uint8_t>& rows);
+bool write_rows(const std::string& path, int width, int height, const Format& format,
+                const std::vector<uint8_t>& rows);
 
 }  // namespace png_io
