@@ -3,7 +3,8 @@
 // and no frame may crash, hang, end the program or touch memory it does not own.
 //
 // The course decides what the updates do; the drawing only copies fixed-size images. So every
-// frame is updated and one in DRAW_EVERY is drawn, on a 1 x 1 desktop, which keeps a run short.
+// frame is updated and one in DRAW_EVERY is drawn, on a 1 x 1 desktop, and the pictures and
+// sounds, which every input shares, are decoded once for all: that keeps a run short.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +50,7 @@ void play_every_stage() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   harness::GameFolder::generated_assets();
   folder().copy_assets_without({"game-data.bin"});
+  headless::reuse_decoded_assets(true);
   return 0;
 }
 

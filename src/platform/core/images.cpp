@@ -12,6 +12,7 @@
 
 #include "platform/core/decoders.h"
 #include "platform/core/image_ops.h"
+#include "platform/core/kept_decodes.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -187,10 +188,14 @@ int32_t new_image(int width, int height, int /*bits: always 8*/, Where where) {
 }
 
 int32_t load_image_file(const std::string& path, int /*bits: always 8*/) {
+  static rt::KeptDecodes<Image> kept;
   try {
+    if (const Image* image = kept.find(path)) return rt::add_image(std::make_unique<Image>(*image));
     rt::Picture picture;
     if (!rt::decode_png(path, 3, picture)) return -1;  // alpha plays no part
-    return rt::add_image(rt::indexed_image(picture));
+    std::unique_ptr<Image> image = rt::indexed_image(picture);
+    kept.keep(path, *image);
+    return rt::add_image(std::move(image));
   } catch (const std::bad_alloc&) {
     return -1;  // a picture too large for the memory left is one that cannot be loaded
   }

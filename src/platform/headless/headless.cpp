@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/core/decoders.h"
+#include "platform/core/kept_decodes.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -79,6 +80,7 @@ void set_desktop(int width, int height) {
 }
 void set_time_of_day(double seconds) { state.time_of_day = seconds; }
 void set_audio_available(bool available) { state.audio = available; }
+void reuse_decoded_assets(bool on) { rt::keep_decoded_assets(on); }
 
 void hold_keys(const std::vector<int>& codes) {
   for (int code : state.held_keys) rt::key_set(code, false);
@@ -172,9 +174,13 @@ void print_make_fit(const std::string& text) { rt::text_screen_print(text, false
 float timer() { return rt::timer_from_seconds(state.time_of_day); }
 
 int32_t sound_open(const std::string& path) {
+  static rt::KeptDecodes<bool> decoded;  // files found good, when kept between runs
   if (!state.audio) return 0;
-  rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
-  if (!rt::decode_ogg_vorbis(path, sound)) return 0;
+  if (decoded.find(path) == nullptr) {
+    rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
+    if (!rt::decode_ogg_vorbis(path, sound)) return 0;
+    decoded.keep(path, true);
+  }
   const auto handle = static_cast<int32_t>(state.sound_files.size()) + 1;
   state.sound_files[handle] = path;
   return handle;
