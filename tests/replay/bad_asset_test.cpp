@@ -3,9 +3,7 @@
 // code 0 after the key, and stay within a stated peak of memory. Every file is made here, from
 // bytes or by the project's own encoders.
 #include <gtest/gtest.h>
-#include <ogg/ogg.h>
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "assetgen/ogg_vorbis.h"
 #include "png_io/png_io.h"
 #include "replay_run.h"
+#include "support/checksums.h"
 #include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
@@ -36,10 +35,6 @@ std::string garbage(size_t size) {
 
 const std::string PNG_SIGNATURE = "\x89PNG\r\n\x1a\n";
 
-void put_be32(std::string& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
-
 // A 1 x 1 RGB PNG whose header then claims another size, its checksum made right again: the
 // decoder must believe the header and still refuse the file.
 std::string png_claiming(uint32_t width, uint32_t height) {
@@ -47,10 +42,12 @@ std::string png_claiming(uint32_t width, uint32_t height) {
   EXPECT_TRUE(png_io::write(path.string(), {1, 1, 3, {10, 20, 30}}));
   std::string png = file_bytes::read(path);
   fs::remove(path);
-  const size_t ihdr = PNG_SIGNATURE.size() + 4;  // the chunk's type, then its data
-  put_be32(png, ihdr + 4, width);
-  put_be32(png, ihdr + 8, height);
-  put_be32(png, ihdr + 17, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(&png[ihdr]), 17)));
+  const size_t ihdr_data = PNG_SIGNATURE.size() + 8;  // after the chunk's length and type
+  for (int i = 0; i < 4; ++i) {
+    png[ihdr_data + i] = static_cast<char>(width >> (24 - 8 * i));
+    png[ihdr_data + 4 + i] = static_cast<char>(height >> (24 - 8 * i));
+  }
+  checksums::fix_png(png);
   return png;
 }
 
@@ -89,21 +86,6 @@ std::string six_channel_tone() {
   return encoded(samples, 22050, 6);
 }
 
-// Recomputes the checksum of every Ogg page, after a test has changed bytes inside them, so that
-// the change reaches the Vorbis decoder instead of being dropped as a damaged page.
-void fix_page_checksums(std::string& ogg) {
-  size_t at = 0;
-  while (at + 27 <= ogg.size() && ogg.compare(at, 4, "OggS") == 0) {
-    const size_t segments = static_cast<uint8_t>(ogg[at + 26]);
-    size_t body = 0;
-    for (size_t i = 0; i < segments; ++i) body += static_cast<uint8_t>(ogg[at + 27 + i]);
-    auto* bytes = reinterpret_cast<unsigned char*>(&ogg[at]);
-    ogg_page page{bytes, static_cast<long>(27 + segments), bytes + 27 + segments, static_cast<long>(body)};
-    ogg_page_checksum_set(&page);
-    at += 27 + segments + body;
-  }
-}
-
 // A generated sound with bytes of one of its Vorbis headers changed: `header` is 1
 // (identification), 3 (comments) or 5 (codebooks and modes), `offset` counts from its type byte.
 std::string with_header_bytes(const fs::path& sound, char header, size_t offset, const std::string& bytes) {
@@ -111,7 +93,7 @@ std::string with_header_bytes(const fs::path& sound, char header, size_t offset,
   const size_t start = ogg.find(std::string(1, header) + "vorbis");
   EXPECT_NE(start, std::string::npos);
   ogg.replace(start + offset, bytes.size(), bytes);
-  fix_page_checksums(ogg);
+  checksums::fix_ogg(ogg);
   return ogg;
 }
 
