@@ -231,6 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"SixChannels", "small-explosion.ogg", file_of(six_channel_tone)},
         BadFile{"OneSecondOverTheLengthCap", "start-game.ogg", file_of([] { return silence(61); })},
         BadFile{"HourOfSilence", "explosion.ogg", file_of([] { return silence(3600); })},
+        // Four gigabytes that take no room on the disk: the file's size alone refuses it.
+        BadFile{"SoundThenFourGigabytesOfZeros", "laser.ogg",
+                [](const fs::path& file, const fs::path& generated) {
+                  fs::copy_file(generated / "laser.ogg", file);
+                  fs::resize_file(file, 4ull << 30);
+                }},
         BadFile{"Pipe", "fuel-warning.ogg", pipe_at},
         BadFile{"Folder", "rocket-explosion.ogg", folder_at},
         BadFile{"Device", "laser.ogg", device_at}),

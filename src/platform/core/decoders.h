@@ -49,6 +49,10 @@ bool decode_png(const std::string& path, int channels, Picture& out);
 constexpr int MAX_SOUND_SECONDS = 60;
 constexpr int MIN_SOUND_RATE = 8000;
 constexpr int MAX_SOUND_RATE = 192000;
+// The largest sound file accepted: a minute of stereo Vorbis at its highest quality takes a few
+// megabytes. (libvorbisfile's search for the last page of a long file of other bytes takes time
+// that grows with the square of its size: 2 s for 32 MB, hours for 4 GB.)
+constexpr long MAX_SOUND_FILE_BYTES = 16L << 20;
 
 // A decoded sound: interleaved 16-bit samples.
 struct Sound {
@@ -58,10 +62,11 @@ struct Sound {
   int frames() const { return channels > 0 ? static_cast<int>(samples.size() / channels) : 0; }
 };
 
-// Decodes a whole Ogg Vorbis file. Mono or stereo, a rate between MIN_SOUND_RATE and
-// MAX_SOUND_RATE Hz, the same in every chained part, and no longer than MAX_SOUND_SECONDS: the
-// length the file gives is checked before decoding, the decoded length while decoding. False
-// for anything else, and for a file that is missing, not a regular file, damaged or cut short.
+// Decodes a whole Ogg Vorbis file of at most MAX_SOUND_FILE_BYTES. Mono or stereo, a rate
+// between MIN_SOUND_RATE and MAX_SOUND_RATE Hz, the same in every chained part, and no longer
+// than MAX_SOUND_SECONDS: the length the file gives is checked before decoding, the decoded
+// length while decoding. False for anything else, and for a file that is missing, not a regular
+// file, damaged or cut short.
 bool decode_ogg_vorbis(const std::string& path, Sound& out);
 
 }  // namespace rt

@@ -51,7 +51,8 @@ bool decode_samples(OggVorbis_File& vf, long max_frames, Sound& out) {
 
 bool decode_ogg_vorbis(const std::string& path, Sound& out) {
   const FilePtr file = open_regular_file(path);
-  if (file == nullptr) return false;
+  struct stat info;
+  if (file == nullptr || fstat(fileno(file.get()), &info) != 0 || info.st_size > MAX_SOUND_FILE_BYTES) return false;
   try {
     VorbisFile v;
     v.open = ov_open_callbacks(file.get(), &v.vf, nullptr, 0, OV_CALLBACKS_NOCLOSE) == 0;
@@ -64,8 +65,7 @@ bool decode_ogg_vorbis(const std::string& path, Sound& out) {
     if (!decode_samples(v.vf, max_frames, sound)) return false;
     // The decoder stops quietly before a page that a cut has left incomplete: the stream must
     // have been read to the file's last byte.
-    struct stat info;
-    if (fstat(fileno(file.get()), &info) != 0 || ov_raw_tell(&v.vf) != info.st_size) return false;
+    if (ov_raw_tell(&v.vf) != info.st_size) return false;
     out = std::move(sound);
     return true;
   } catch (const std::bad_alloc&) {
