@@ -3,14 +3,17 @@
 // code 0 after the key, and stay within a stated peak of memory. Every file is made here, from
 // bytes or by the project's own encoders.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "assetgen/ogg_vorbis.h"
+#include "platform/core/decoders.h"
 #include "png_io/png_io.h"
 #include "replay_run.h"
 #include "support/checksums.h"
@@ -68,9 +71,9 @@ std::string pnm_16_bit() {
 
 // ---- Sounds ----
 
-std::string encoded(const std::vector<float>& samples, int rate, int channels) {
+std::string encoded(const std::vector<float>& samples, int rate, int channels, float quality = 0.4f) {
   const fs::path path = fs::temp_directory_path() / ("terravex-sound-" + std::to_string(getpid()) + ".ogg");
-  assetgen::write_ogg_vorbis(samples, rate, 1, path.string(), channels);
+  assetgen::write_ogg_vorbis(samples, rate, 1, path.string(), channels, quality);
   std::string ogg = file_bytes::read(path);
   fs::remove(path);
   return ogg;
@@ -84,6 +87,65 @@ std::string six_channel_tone() {
     for (int c = 0; c < 6; ++c) samples.push_back(0.3f * std::sin(0.05f * static_cast<float>(i * (c + 1))));
   }
   return encoded(samples, 22050, 6);
+}
+
+// Vorbis headers written bit by bit, as the format packs them (least significant bit first).
+class Packet {
+ public:
+  Packet() { oggpack_writeinit(&bits_); }
+  ~Packet() { oggpack_writeclear(&bits_); }
+  Packet(const Packet&) = delete;
+  Packet& operator=(const Packet&) = delete;
+  Packet& put(unsigned long value, int width) {
+    oggpack_write(&bits_, value, width);
+    return *this;
+  }
+  Packet& header(int type) {
+    put(static_cast<unsigned long>(type), 8);
+    for (const char c : std::string("vorbis")) put(static_cast<unsigned char>(c), 8);
+    return *this;
+  }
+  // Appends the packet to the stream, numbered `number`, and its pages to `ogg`.
+  void end(ogg_stream_state& stream, long number, std::string& ogg) {
+    ogg_packet packet{oggpack_get_buffer(&bits_), oggpack_bytes(&bits_), number == 0, 0, 0, number};
+    ogg_stream_packetin(&stream, &packet);
+    ogg_page page;
+    while (ogg_stream_flush(&stream, &page)) {
+      ogg.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
+      ogg.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
+    }
+  }
+
+ private:
+  oggpack_buffer bits_;
+};
+
+// Headers of an 18 KB file whose setup header declares 256 codebooks of 2^23 - 1 entries, each in
+// a few bytes by runs of code lengths: opening it, libvorbis alone took 2 GB.
+std::string codebooks_of_millions_of_entries() {
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 1);
+  std::string ogg;
+  Packet().header(1).put(0, 32).put(1, 8).put(22050, 32).put(0, 32).put(0, 32).put(0, 32).put(8, 4).put(11, 4)
+      .put(1, 1).end(stream, 0, ogg);
+  Packet().header(3).put(0, 32).put(0, 32).put(1, 1).end(stream, 1, ogg);
+  Packet setup;
+  setup.header(5).put(255, 8);  // 256 codebooks
+  const long entries = (1L << 23) - 1;
+  for (int book = 0; book < 256; ++book) {
+    setup.put(0x564342, 24).put(1, 16).put(entries, 24).put(1, 1).put(0, 5);  // ordered, from length 1
+    for (long i = 0, length = 1; i < entries; ++length) {
+      const long run = std::min(1L << length, entries - i);
+      int width = 0;
+      for (long rest = entries - i; rest > 0; rest >>= 1) ++width;
+      setup.put(static_cast<unsigned long>(run), width);
+      i += run;
+    }
+    setup.put(0, 4);  // no lookup values
+  }
+  setup.end(stream, 2, ogg);
+  ogg_stream_clear(&stream);
+  return ogg;
 }
 
 // A generated sound with bytes of one of its Vorbis headers changed: `header` is 1
@@ -228,6 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BlockSizesTooLarge", "laser.ogg", laser_with(1, 28, "\xff")},
         BadFile{"VendorNameLongerThanTheFile", "laser.ogg", laser_with(3, 7, "\xf0\xff\xff\x7f")},
         BadFile{"GarbledCodebooks", "laser.ogg", laser_with(5, 40, garbage(600))},
+        BadFile{"CodebooksOfMillionsOfEntries", "bomb.ogg", file_of(codebooks_of_millions_of_entries)},
+        // The sound twice over, the second time as a stream of its own with another serial number.
+        BadFile{"TwoChainedStreams", "laser.ogg",
+                [](const fs::path& file, const fs::path& generated) {
+                  const std::string once = file_bytes::read(generated / "laser.ogg");
+                  std::string again = once;
+                  for (size_t at = 0; (at = again.find("OggS", at)) != std::string::npos; at += 4) again[at + 14] ^= 1;
+                  checksums::fix_ogg(again);
+                  file_bytes::write(file, once + again);
+                }},
         BadFile{"SixChannels", "small-explosion.ogg", file_of(six_channel_tone)},
         BadFile{"OneSecondOverTheLengthCap", "start-game.ogg", file_of([] { return silence(61); })},
         BadFile{"HourOfSilence", "explosion.ogg", file_of([] { return silence(3600); })},
@@ -241,6 +313,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"Folder", "rocket-explosion.ogg", folder_at},
         BadFile{"Device", "laser.ogg", device_at}),
     case_name);
+
+// The weighing of codebooks lets through what the encoder makes at its extremes: the most and the
+// largest codebooks come with the highest quality.
+TEST(SoundDecoder, LoadsWhatTheEncoderMakesAtEveryQualityRateAndChannelCount) {
+  const fs::path file = fs::temp_directory_path() / ("terravex-encoded-" + std::to_string(getpid()) + ".ogg");
+  for (const int channels : {1, 2}) {
+    for (const int rate : {8000, 22050, 44100, 192000}) {
+      for (const float quality : {-0.1f, 0.4f, 0.7f, 1.0f}) {
+        std::vector<float> samples;  // a tenth of a second
+        for (int i = 0; i < rate / 10 * channels; ++i) {
+          samples.push_back(0.3f * std::sin(0.01f * static_cast<float>(i)));
+        }
+        file_bytes::write(file, encoded(samples, rate, channels, quality));
+        rt::Sound sound;
+        EXPECT_TRUE(rt::decode_ogg_vorbis(file.string(), sound))
+            << channels << " channels, " << rate << " Hz, quality " << quality;
+      }
+    }
+  }
+  fs::remove(file);
+}
 
 // The length cap is no lower than it says: a minute of sound loads, and start-up goes on.
 TEST_F(AssetFolderTest, AMinuteOfSoundLoads) {

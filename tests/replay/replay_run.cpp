@@ -50,7 +50,8 @@ Result run(const std::vector<std::string>& args, const std::filesystem::path& sc
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       wait4(pid, &status, 0, &usage);
-      return {-1, file_bytes::read(out), file_bytes::read(err) + "\n(killed: still running after the time allowed)", usage.ru_maxrss};
+      const std::string killed = "\n(killed: still running after the time allowed)";
+      return {-1, file_bytes::read(out), file_bytes::read(err) + killed, usage.ru_maxrss};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

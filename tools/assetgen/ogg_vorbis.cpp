@@ -11,7 +11,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kQuality = 0.4f;
 constexpr int kChunk = 1024;
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
@@ -30,9 +29,9 @@ struct Encoder {
   vorbis_block block;
   ogg_stream_state stream;
 
-  Encoder(int channels, int rate, int serial) {
+  Encoder(int channels, int rate, int serial, float quality) {
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, kQuality) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
       vorbis_info_clear(&info);
       throw std::runtime_error("the Vorbis encoder refuses the settings");
     }
@@ -86,10 +85,10 @@ struct Encoder {
 }  // namespace
 
 void write_ogg_vorbis(const std::vector<float>& samples, int rate, int serial, const std::string& path,
-                      int channels) {
+                      int channels, float quality) {
   File f(fopen(path.c_str(), "wb"), fclose);
   if (!f) throw std::runtime_error("cannot write " + path);
-  Encoder enc(channels, rate, serial);
+  Encoder enc(channels, rate, serial, quality);
   enc.write_headers(f.get());
   const size_t frames = samples.size() / size_t(channels);
   for (size_t at = 0; at < frames; at += kChunk) {

@@ -62,11 +62,11 @@ struct Sound {
   int frames() const { return channels > 0 ? static_cast<int>(samples.size() / channels) : 0; }
 };
 
-// Decodes a whole Ogg Vorbis file of at most MAX_SOUND_FILE_BYTES. Mono or stereo, a rate
-// between MIN_SOUND_RATE and MAX_SOUND_RATE Hz, the same in every chained part, and no longer
-// than MAX_SOUND_SECONDS: the length the file gives is checked before decoding, the decoded
-// length while decoding. False for anything else, and for a file that is missing, not a regular
-// file, damaged or cut short.
+// Decodes a whole Ogg Vorbis file of at most MAX_SOUND_FILE_BYTES holding one stream (not
+// chained). Mono or stereo, a rate between MIN_SOUND_RATE and MAX_SOUND_RATE Hz, codebooks of
+// bounded size, and no longer than MAX_SOUND_SECONDS: the length the file gives is checked
+// before decoding, the decoded length while decoding. False for anything else, and for a file
+// that is missing, not a regular file, damaged or cut short.
 bool decode_ogg_vorbis(const std::string& path, Sound& out);
 
 }  // namespace rt
