@@ -35,17 +35,12 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_C_COMPILER=clang -DTVX_TESTS_ONLY=ON -DTVX_FUZZ=ON
 
-# Each libFuzzer target runs for FUZZ_SECONDS from the corpus kept in tests/fuzz/corpus, in the
-# build folder where the generated assets lie; what it finds is written to $(FUZZ_BUILD)/findings.
+# The four libFuzzer targets, each for FUZZ_SECONDS from the corpus kept in tests/fuzz/corpus,
+# the course fuzzer on every core first and then the other three side by side (see
+# tests/fuzz/run-fuzzers); what they find is written to $(FUZZ_BUILD)/findings.
 fuzz: build $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_course fuzz_scores
-	mkdir -p $(FUZZ_BUILD)/findings
-	for target in course scores; do \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$target && \
-	  (cd $(BUILD) && $(abspath $(FUZZ_BUILD))/tests/fuzz/fuzz_$$target -max_total_time=$(FUZZ_SECONDS) \
-	    -timeout=30 -max_len=4096 -print_final_stats=1 -artifact_prefix=$(abspath $(FUZZ_BUILD))/findings/ \
-	    $(abspath $(FUZZ_BUILD))/corpus/$$target $(abspath tests/fuzz/corpus)/$$target) || exit 1; \
-	done
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_course fuzz_scores fuzz_image fuzz_sound
+	tests/fuzz/run-fuzzers $(BUILD) $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

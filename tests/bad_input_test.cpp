@@ -2,19 +2,17 @@
 // files that cannot be read or written. Each case gives the error reports or the load-error screen
 // that the game promises, goes on after Yes, never crashes or hangs, and keeps the stored ranking.
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "game/game_state/game_state.h"
 #include "platform/headless/headless.h"
+#include "png_io/png_io.h"
 #include "support/course_world.h"
+#include "support/file_bytes.h"
 #include "support/game_harness.h"
 #include "support/scripted_play.h"
 #include "support/small_disk.h"
@@ -24,17 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using course_world::Record;
 using course_world::Stage;
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_bytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Errors reported so far that are not `number`.
 std::vector<int> errors_other_than(int number) {
@@ -123,7 +110,7 @@ TEST_F(BadInputTest, EmptyAndShortCoursesAreReportedAndPlayGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_bytes(asset("game-data.bin"), c.bytes);
+    file_bytes::write(asset("game-data.bin"), c.bytes);
     ASSERT_TRUE(boot());
     EXPECT_EQ(headless::error_log(), std::vector<int>(5, 5));
     for (int s = 0; s < 6; ++s) EXPECT_EQ(stage_start[s], c.starts[s]) << "stage " << s;
@@ -172,7 +159,7 @@ TEST_F(BadInputTest, MalformedCoursesArePlayedWithTheirReports) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    write_bytes(asset("game-data.bin"), c.bytes);
+    file_bytes::write(asset("game-data.bin"), c.bytes);
     ASSERT_TRUE(boot());
     const scripted_play::Pilot pilot;
     bool result_seen = false;
@@ -195,7 +182,7 @@ TEST_F(BadInputTest, MalformedCoursesArePlayedWithTheirReports) {
 // A course longer than 16-bit positions reach: the stage scan's position wraps below 1, which
 // reads outside the data, and play goes on over whatever the scan found.
 TEST_F(BadInputTest, CourseBeyondSixteenBitPositionsIsPlayedWithReports) {
-  write_bytes(asset("game-data.bin"), course_world::make_course({Stage(6000, Record{})}));
+  file_bytes::write(asset("game-data.bin"), course_world::make_course({Stage(6000, Record{})}));
   ASSERT_TRUE(boot());
   EXPECT_EQ(headless::error_log(), std::vector<int>(5, 5));
   EXPECT_TRUE(start_game());
@@ -207,7 +194,7 @@ TEST_F(BadInputTest, CourseBeyondSixteenBitPositionsIsPlayedWithReports) {
 // once the read position wraps every column is read outside the data and reported.
 TEST_F(BadInputTest, BaseStageEndPastSixteenBitsIsNeverMet) {
   Stage base(2750, Record{});
-  write_bytes(asset("game-data.bin"), course_world::make_course({Stage(1, Record{}), Stage(1, Record{}),
+  file_bytes::write(asset("game-data.bin"), course_world::make_course({Stage(1, Record{}), Stage(1, Record{}),
                                                                   Stage(1, Record{}), Stage(1, Record{}),
                                                                   Stage(1, Record{}), base}));
   ASSERT_TRUE(boot());
@@ -232,12 +219,15 @@ TEST_F(BadInputTest, BaseStageEndPastSixteenBitsIsNeverMet) {
 
 // The generated sprite sheet cut down to its top-left corner.
 void write_cropped_sheet(const fs::path& from, const fs::path& to, int width, int height) {
-  int w = 0, h = 0, channels = 0;
-  uint8_t* pixels = stbi_load(from.c_str(), &w, &h, &channels, 4);
-  ASSERT_NE(pixels, nullptr);
-  ASSERT_TRUE(width <= w && height <= h);
-  ASSERT_NE(stbi_write_png(to.c_str(), width, height, 4, pixels, w * 4), 0);
-  stbi_image_free(pixels);
+  const std::optional<png_io::Pixels> sheet = png_io::read(from, 3);
+  ASSERT_TRUE(sheet);
+  ASSERT_TRUE(width <= sheet->width && height <= sheet->height);
+  png_io::Pixels corner{width, height, 3, {}};
+  for (int y = 0; y < height; ++y) {
+    const auto row = sheet->bytes.begin() + 3L * y * sheet->width;
+    corner.bytes.insert(corner.bytes.end(), row, row + 3 * width);
+  }
+  ASSERT_TRUE(png_io::write(to, corner));
 }
 
 TEST_F(BadInputTest, SpriteSheetTooSmallForTheLayoutStillPlays) {
@@ -264,10 +254,10 @@ TEST_F(BadInputTest, SpriteSheetWithoutSwatchesReportsEachMissingColour) {
 
 TEST_F(BadInputTest, UnreadablePicturesAndSoundsShowTheLoadErrorScreen) {
   const std::string sheet = "sprite-sheet-medium-res-256.png";
-  const std::string stars = read_bytes(asset("stars-2.png"));
-  std::string bomb = read_bytes(asset("bomb.ogg"));
+  const std::string stars = file_bytes::read(asset("stars-2.png"));
+  std::string bomb = file_bytes::read(asset("bomb.ogg"));
   bomb.replace(0, 64, std::string(64, 'x'));
-  const std::string engine = read_bytes(asset("engine.ogg"));
+  const std::string engine = file_bytes::read(asset("engine.ogg"));
   struct Case {
     const char* file;
     std::string bytes;
@@ -281,8 +271,8 @@ TEST_F(BadInputTest, UnreadablePicturesAndSoundsShowTheLoadErrorScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string good = read_bytes(asset(c.file));
-    write_bytes(asset(c.file), c.bytes);
+    const std::string good = file_bytes::read(asset(c.file));
+    file_bytes::write(asset(c.file), c.bytes);
     EXPECT_FALSE(boot()) << "the program ends after the key press";
     ASSERT_TRUE(headless::text_screen_shown());
     const std::vector<std::string> rows = headless::text_screen_rows();
@@ -290,7 +280,7 @@ TEST_F(BadInputTest, UnreadablePicturesAndSoundsShowTheLoadErrorScreen) {
     EXPECT_EQ(rows[1].rfind("Please make sure EXE is in same folder as terravex", 0), 0u);
     EXPECT_EQ(rows[24].rfind("Press any key to continue", 0), 0u);
     EXPECT_EQ(headless::error_log(), std::vector<int>{});
-    write_bytes(asset(c.file), good);
+    file_bytes::write(asset(c.file), good);
   }
 }
 
@@ -320,11 +310,11 @@ TEST_F(BadInputTest, UnreadableScoreFilesGiveTheRankingTheReaderCanMake) {
   };
   const Case cases[] = {
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }, DEFAULTS},
-      {"empty", [](const fs::path& p) { write_bytes(p, ""); }, DEFAULTS},
-      {"garbage", [](const fs::path& p) { write_bytes(p, std::string("\x01\xfe??\r\n#@!\r\n\x1a 500 \r\n", 17)); }, DEFAULTS},
+      {"empty", [](const fs::path& p) { file_bytes::write(p, ""); }, DEFAULTS},
+      {"garbage", [](const fs::path& p) { file_bytes::write(p, std::string("\x01\xfe??\r\n#@!\r\n\x1a 500 \r\n", 17)); }, DEFAULTS},
       {"a link to /dev/full", [](const fs::path& p) { fs::create_symlink("/dev/full", p); }, DEFAULTS},
       {"out of range in line 4",
-       [](const fs::path& p) { write_bytes(p, ranking_file({9, 8, 7, 40000, 5, 4, 3, 2, 1, 0})); },
+       [](const fs::path& p) { file_bytes::write(p, ranking_file({9, 8, 7, 40000, 5, 4, 3, 2, 1, 0})); },
        {10000, 9000, 8000, 7000, 5, 4, 3, 2, 1, 0}},
   };
   for (const Case& c : cases) {
@@ -349,7 +339,7 @@ TEST_F(BadInputTest, ScoreFileThatCannotBeWrittenIsReportedAndKeptWhole) {
     std::vector<int> reports;
   };
   const Case cases[] = {
-      {"read-only", [&](const fs::path& p) { write_bytes(p, stored); return lock(p); }, std::vector<int>(10, 52)},
+      {"read-only", [&](const fs::path& p) { file_bytes::write(p, stored); return lock(p); }, std::vector<int>(10, 52)},
       {"full disk",
        [&](const fs::path& p) {
          // scores.txt leads to a small disk that its old ranking fills: the new one finds no room.
@@ -358,7 +348,7 @@ TEST_F(BadInputTest, ScoreFileThatCannotBeWrittenIsReportedAndKeptWhole) {
          fs::create_directory(disk);
          disk_ = std::make_unique<SmallDisk>(disk, "size=4k");
          if (!disk_->mounted()) return false;
-         write_bytes(disk / "scores.txt", stored);
+         file_bytes::write(disk / "scores.txt", stored);
          fs::create_symlink("disk/scores.txt", p);
          return true;
        },
@@ -374,7 +364,7 @@ TEST_F(BadInputTest, ScoreFileThatCannotBeWrittenIsReportedAndKeptWhole) {
     EXPECT_EQ(headless::error_log(), c.reports);
     EXPECT_EQ(game.new_rank, 2);
     EXPECT_EQ(ranking(), (std::vector<int>{900, 800, 750, 700, 600, 500, 400, 300, 200, 100}));
-    EXPECT_EQ(read_bytes(scores), stored);
+    EXPECT_EQ(file_bytes::read(scores), stored);
     EXPECT_TRUE(harness::run_frames(200)) << "the game goes on to the ranking";
     EXPECT_EQ(game.state, STATE_RANKING);
 
@@ -383,7 +373,7 @@ TEST_F(BadInputTest, ScoreFileThatCannotBeWrittenIsReportedAndKeptWhole) {
     ASSERT_TRUE(c.make(scores));
     ASSERT_TRUE(boot(false));
     EXPECT_FALSE(play_game_scoring(750)) << "No ends the program at the first report";
-    EXPECT_EQ(read_bytes(scores), stored);
+    EXPECT_EQ(file_bytes::read(scores), stored);
     unlock_all();
     fs::remove(scores);
   }

@@ -1,6 +1,5 @@
 // The palette image model: default palette, nearest colours, copies, stretches, pixels, boxes.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "platform/core/runtime_core.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
+#include "png_io/png_io.h"
 #include "runtime_fresh.h"
 #include "support/case_names.h"
 
@@ -117,7 +118,7 @@ class LoadedImageTest : public ImageTest {
   std::string write_png(const std::vector<uint8_t>& rgba, int width) {
     const std::string path = (dir / "picture.png").string();
     const int height = static_cast<int>(rgba.size() / 4) / width;
-    EXPECT_NE(stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4), 0);
+    EXPECT_TRUE(png_io::write(path, {width, height, 4, rgba}));
     return path;
   }
 };
@@ -148,6 +149,118 @@ TEST_F(LoadedImageTest, MissingOrUndecodableFileGivesMinusOne) {
   EXPECT_EQ(load_image_file((dir / "broken.png").string(), 256), -1);
   EXPECT_TRUE(headless::error_log().empty());
 }
+
+// ---- Every kind of PNG ----
+
+// One kind of PNG holding a small picture: its samples (one value a channel, bit depth wide) row
+// after row, and the palette indices it must load as.
+struct PngKind {
+  const char* name;
+  int colour_type;
+  int bit_depth;
+  bool interlaced;
+  int width;
+  std::vector<uint16_t> samples;
+  std::vector<uint8_t> indices;
+  std::vector<png_color> palette = {};
+  std::vector<png_byte> palette_alpha = {};
+  std::optional<png_color_16> transparent = {};
+};
+
+void PrintTo(const PngKind& kind, std::ostream* out) { *out << kind.name; }
+
+// The samples packed as the PNG stores them: below 8 bits several to a byte, the first in the
+// high bits; 16 bits high byte first; each row starting on a new byte.
+std::vector<uint8_t> pack_rows(const PngKind& kind, int samples_per_row) {
+  std::vector<uint8_t> rows;
+  int bits_used = 8;
+  for (size_t i = 0; i < kind.samples.size(); ++i) {
+    const uint16_t v = kind.samples[i];
+    if (kind.bit_depth == 16) {
+      rows.insert(rows.end(), {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+      continue;
+    }
+    if (bits_used == 8 || i % samples_per_row == 0) {
+      rows.push_back(0);
+      bits_used = 0;
+    }
+    bits_used += kind.bit_depth;
+    rows.back() |= static_cast<uint8_t>(v << (8 - bits_used));
+  }
+  return rows;
+}
+
+class PngKindTest : public LoadedImageTest, public ::testing::WithParamInterface<PngKind> {};
+
+TEST_P(PngKindTest, LoadsAsItsNearestPaletteIndices) {
+  const PngKind& kind = GetParam();
+  const int channels = kind.colour_type == PNG_COLOR_TYPE_RGB         ? 3
+                       : kind.colour_type == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                       : kind.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                       : 1;
+  const int height = static_cast<int>(kind.indices.size()) / kind.width;
+  png_io::Format format{kind.bit_depth, kind.colour_type, kind.interlaced, kind.palette, kind.palette_alpha,
+                        kind.transparent};
+  const std::string path = (dir / "kind.png").string();
+  ASSERT_TRUE(png_io::write_rows(path, kind.width, height, format, pack_rows(kind, kind.width * channels)));
+  const int32_t h = load_image_file(path, 256);
+  ASSERT_LT(h, -1);
+  EXPECT_EQ(rt::image_of(h)->width, kind.width);
+  EXPECT_EQ(rt::image_of(h)->pixels, kind.indices);
+}
+
+// The sixteen colours of entries 0-15, as RGB samples.
+std::vector<uint16_t> first_sixteen(int alpha_step = -1) {
+  std::vector<uint16_t> samples;
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t c = rt::default_palette()[i];
+    samples.insert(samples.end(), {static_cast<uint16_t>(c >> 16 & 0xFF), static_cast<uint16_t>(c >> 8 & 0xFF),
+                                   static_cast<uint16_t>(c & 0xFF)});
+    if (alpha_step >= 0) samples.push_back(static_cast<uint16_t>(i * alpha_step));
+  }
+  return samples;
+}
+
+// The same samples widened to 16 bits with a low byte of 0xFF, which only the high byte's reading ignores.
+std::vector<uint16_t> widened(std::vector<uint16_t> samples) {
+  for (uint16_t& v : samples) v = static_cast<uint16_t>(v << 8 | 0xFF);
+  return samples;
+}
+
+const std::vector<uint8_t> SIXTEEN = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+const std::vector<png_color> FOUR_COLOURS = {{0, 0, 170}, {170, 85, 0}, {255, 255, 85}, {140, 150, 205}};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, PngKindTest,
+    ::testing::Values(
+        PngKind{"RGB8", PNG_COLOR_TYPE_RGB, 8, false, 8, first_sixteen(), SIXTEEN},
+        PngKind{"RGB8Interlaced", PNG_COLOR_TYPE_RGB, 8, true, 8, first_sixteen(), SIXTEEN},
+        PngKind{"RGBA8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 8, first_sixteen(17), SIXTEEN},
+        PngKind{"RGB16", PNG_COLOR_TYPE_RGB, 16, false, 8, widened(first_sixteen()), SIXTEEN},
+        PngKind{"RGBA16Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true, 8, widened(first_sixteen(17)), SIXTEEN},
+        // (0, 0, 170) is transparent: it keeps its colour all the same.
+        PngKind{"RGB8WithTransparentColour", PNG_COLOR_TYPE_RGB, 8, false, 8, first_sixteen(), SIXTEEN, {}, {},
+                png_color_16{0, 0, 0, 170, 0}},
+        // Greys 0, 85, 170, 255 by two bits; 1 and 4 bits spread likewise.
+        PngKind{"Grey1", PNG_COLOR_TYPE_GRAY, 1, false, 3, {0, 1, 1}, {0, 15, 15}},
+        PngKind{"Grey2", PNG_COLOR_TYPE_GRAY, 2, false, 4, {0, 1, 2, 3}, {0, 8, 7, 15}},
+        PngKind{"Grey4", PNG_COLOR_TYPE_GRAY, 4, false, 5, {0, 5, 8, 10, 15}, {0, 8, 25, 7, 15}},
+        PngKind{"Grey8", PNG_COLOR_TYPE_GRAY, 8, false, 4, {82, 83, 162, 255}, {22, 8, 27, 15}},
+        // 0x52FF reads as 82 (entry 22): rounded to the nearest 8-bit level it would be 83 (entry 8).
+        PngKind{"Grey16", PNG_COLOR_TYPE_GRAY, 16, false, 3, {0x52FF, 0x5300, 0xFFFF}, {22, 8, 15}},
+        PngKind{"Grey8WithTransparentLevel", PNG_COLOR_TYPE_GRAY, 8, false, 2, {85, 170}, {8, 7}, {}, {},
+                png_color_16{0, 0, 0, 0, 85}},
+        PngKind{"GreyAlpha8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, 2, {85, 0, 170, 255}, {8, 7}},
+        PngKind{"GreyAlpha16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, 2, {0x52FF, 0, 0xFFFF, 0xFFFF}, {22, 15}},
+        PngKind{"Palette8", PNG_COLOR_TYPE_PALETTE, 8, false, 4, {3, 2, 1, 0}, {27, 14, 6, 1}, FOUR_COLOURS},
+        PngKind{"Palette8WithAlpha", PNG_COLOR_TYPE_PALETTE, 8, false, 4, {3, 2, 1, 0}, {27, 14, 6, 1}, FOUR_COLOURS,
+                {0, 128}},
+        PngKind{"Palette1", PNG_COLOR_TYPE_PALETTE, 1, false, 3, {1, 0, 1}, {6, 1, 6}, {{0, 0, 170}, {170, 85, 0}}},
+        PngKind{"Palette2Interlaced", PNG_COLOR_TYPE_PALETTE, 2, true, 8,
+                {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 1, 1, 2, 2, 2, 2},
+                {1, 6, 14, 27, 27, 14, 6, 1, 6, 6, 6, 6, 14, 14, 14, 14}, FOUR_COLOURS},
+        PngKind{"Palette4", PNG_COLOR_TYPE_PALETTE, 4, false, 3, {2, 0, 3}, {14, 1, 27}, FOUR_COLOURS}),
+    [](const ::testing::TestParamInfo<PngKind>& info) { return std::string(info.param.name); });
 
 // put_image 1:1 of a 4 x 3 numbered source into a 6 x 5 destination, against the rule that
 // destination pixel (x, y) takes source pixel (x - dx, y - dy) wherever both exist.
@@ -271,8 +384,10 @@ TEST_P(RowLoopsTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
   struct Case {
     int sw, sh, dw, dh;
   };
+  // 61 x 5 over 64 x 5 takes each pixel once: the stretch's plain copy, three columns before the source.
   for (const Case c : {Case{448, 512, 709, 810}, Case{100, 50, 37, 20}, Case{20, 20, 333, 7}, Case{61, 5, 61, 5},
-                       Case{17, 3, 40, 3}, Case{300, 4, 130, 4}, Case{64, 2, 130, 2}, Case{200, 3, 201, 3}}) {
+                       Case{17, 3, 40, 3}, Case{300, 4, 130, 4}, Case{64, 2, 130, 2}, Case{200, 3, 201, 3},
+                       Case{61, 5, 64, 5}}) {
     for (const int clear : {-1, 0}) {
       SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " over " << c.dw << "x" << c.dh << " clear " << clear);
       const int32_t src = noise_image(c.sw, c.sh, 3);

@@ -3,24 +3,20 @@
 #include <fstream>
 #include <iterator>
 
-#include <stb_image.h>
-
 #include "platform/core/image_ops.h"
 #include "platform/core/runtime_core.h"
+#include "png_io/png_io.h"
 
 namespace asset_test {
 
 Indexed load_indexed(const std::string& path) {
-  Indexed image;
-  int channels = 0;
-  stbi_uc* rgba = stbi_load(path.c_str(), &image.width, &image.height, &channels, 4);
-  if (!rgba) return {};
-  image.pixels.resize(size_t(image.width) * image.height);
+  const std::optional<png_io::Pixels> rgb = png_io::read(path, 3);
+  if (!rgb) return {};
+  Indexed image{rgb->width, rgb->height, std::vector<uint8_t>(size_t(rgb->width) * rgb->height)};
   for (size_t i = 0; i < image.pixels.size(); ++i) {
-    const stbi_uc* p = rgba + 4 * i;
+    const uint8_t* p = &rgb->bytes[3 * i];
     image.pixels[i] = uint8_t(rt::nearest_euclidean(rt::default_palette(), p[0], p[1], p[2]));
   }
-  stbi_image_free(rgba);
   return image;
 }
 

@@ -5,28 +5,20 @@
 #include <cstdlib>
 #include <vector>
 
-#define STB_VORBIS_HEADER_ONLY  // the implementation comes from libstb
-#include <stb_vorbis.h>
-
 #include "asset_files.h"
+#include "platform/core/decoders.h"
 
 namespace asset_test {
 namespace {
 
-struct Decoded {
-  int channels = 0, rate = 0;
-  std::vector<short> samples;
-  double seconds() const { return rate ? double(samples.size()) / rate : 0; }
-};
-
-Decoded decode(const std::string& name) {
-  Decoded d;
-  short* out = nullptr;
-  const int n = stb_vorbis_decode_filename((kAssets + name + ".ogg").c_str(), &d.channels, &d.rate, &out);
-  if (n > 0) d.samples.assign(out, out + long(n) * d.channels);
-  std::free(out);
-  return d;
+// Decoded by the game's own decoder; no samples when it refuses the file.
+rt::Sound decode(const std::string& name) {
+  rt::Sound sound;
+  rt::decode_ogg_vorbis(kAssets + name + ".ogg", sound);
+  return sound;
 }
+
+double seconds(const rt::Sound& sound) { return sound.rate ? double(sound.frames()) / sound.rate : 0; }
 
 struct Expected {
   const char* name;
@@ -40,13 +32,13 @@ constexpr Expected kSounds[] = {
 
 TEST(Sounds, EachDecodesAsAShortMonoEffectWithoutClipping) {
   for (const Expected& e : kSounds) {
-    const Decoded d = decode(e.name);
+    const rt::Sound d = decode(e.name);
     ASSERT_FALSE(d.samples.empty()) << e.name << " does not decode";
     EXPECT_EQ(d.channels, 1) << e.name;
-    EXPECT_GE(d.seconds(), e.min_seconds) << e.name;
-    EXPECT_LE(d.seconds(), e.max_seconds) << e.name;
+    EXPECT_GE(seconds(d), e.min_seconds) << e.name;
+    EXPECT_LE(seconds(d), e.max_seconds) << e.name;
     int peak = 0;
-    for (short s : d.samples) peak = std::max(peak, std::abs(int(s)));
+    for (int16_t s : d.samples) peak = std::max(peak, std::abs(int(s)));
     EXPECT_GT(peak, 3000) << e.name << " is nearly silent";
     EXPECT_LT(peak, 32000) << e.name << " clips";
   }
@@ -56,7 +48,7 @@ TEST(Sounds, EachDecodesAsAShortMonoEffectWithoutClipping) {
 // so must the slopes on either side of the join.
 TEST(Sounds, TheLoopsJoinWithoutAClick) {
   for (const char* name : {"engine", "fuel-warning"}) {
-    const Decoded d = decode(name);
+    const rt::Sound d = decode(name);
     ASSERT_GT(d.samples.size(), 2u) << name;
     const int first = d.samples.front(), last = d.samples.back();
     const int step_in = d.samples[1] - first, step_out = last - d.samples[d.samples.size() - 2];

@@ -17,10 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-
 #include "assetgen/ogg_vorbis.h"
+#include "png_io/png_io.h"
 
 extern char** environ;
 
@@ -248,14 +246,10 @@ Rgb Picture::at(int x, int y) const {
 Picture screenshot(const std::string& display) {
   const std::string path = "/tmp/tvx-e2e-" + std::to_string(getpid()) + ".png";
   if (run({"import", "-window", "root", path}, display) != 0) throw std::runtime_error("import failed");
-  Picture picture;
-  int channels = 0;
-  uint8_t* data = stbi_load(path.c_str(), &picture.width, &picture.height, &channels, 3);
+  std::optional<png_io::Pixels> pixels = png_io::read(path, 3);
   unlink(path.c_str());
-  if (data == nullptr) throw std::runtime_error("unreadable screenshot");
-  picture.rgb.assign(data, data + static_cast<size_t>(picture.width) * picture.height * 3);
-  stbi_image_free(data);
-  return picture;
+  if (!pixels) throw std::runtime_error("unreadable screenshot");
+  return Picture{pixels->width, pixels->height, std::move(pixels->bytes)};
 }
 
 Windows::Windows(const std::string& display) {

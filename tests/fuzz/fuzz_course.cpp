@@ -3,10 +3,12 @@
 // and no frame may crash, hang, end the program or touch memory it does not own.
 //
 // The course decides what the updates do; the drawing only copies fixed-size images. So every
-// frame is updated and one in DRAW_EVERY is drawn, on a 1 x 1 desktop, which keeps a run short.
+// frame is updated and one in DRAW_EVERY is drawn, on a 1 x 1 desktop, and the pictures and
+// sounds, which every input shares, are decoded once for all: that keeps a run short.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 
 #include "game/game_state/game_state.h"
 #include "game/screens/screens.h"
@@ -19,10 +21,16 @@ namespace {
 constexpr int FRAMES_PER_STAGE = 500;
 constexpr int DRAW_EVERY = 16;
 
-// Removed again when the fuzzer exits.
-harness::GameFolder& folder() {
-  static harness::GameFolder instance{std::filesystem::path()};
-  return instance;
+// A folder of our own with a copy of the generated assets but the course, made at the first
+// input and removed again when the fuzzer exits. It is made by a process that runs inputs: with
+// -jobs, the process that only starts the jobs stays where it was started, and so do their logs.
+const harness::GameFolder& folder() {
+  static const auto instance = [] {
+    auto made = std::make_unique<harness::GameFolder>(std::filesystem::path());
+    made->copy_assets_without({"game-data.bin"});
+    return made;
+  }();
+  return *instance;
 }
 
 void play_every_stage() {
@@ -45,10 +53,10 @@ void play_every_stage() {
 
 }  // namespace
 
-// Runs from the build folder: a folder of our own with a copy of the generated assets.
+// Runs from the build folder, where the generated assets lie.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   harness::GameFolder::generated_assets();
-  folder().copy_assets_without({"game-data.bin"});
+  headless::reuse_decoded_assets(true);
   return 0;
 }
 

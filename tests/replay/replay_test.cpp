@@ -1,32 +1,20 @@
 // terravex-replay, run as a separate program: its arguments, its trace, its captures, key scripts,
 // and the golden hashes of the attract cycle.
 #include <gtest/gtest.h>
-#include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "png_io/png_io.h"
 #include "replay.h"
+#include "replay_run.h"
+#include "support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Result {
-  int exit_code;
-  std::string out;
-  std::string err;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> read_lines(const fs::path& path) {
   std::vector<std::string> lines;
@@ -63,20 +51,13 @@ class ReplayTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Result replay(const std::vector<std::string>& args) const {
-    std::string command = std::string("'") + TERRAVEX_REPLAY + "'";
-    for (const std::string& arg : args) command += " '" + arg + "'";
-    command += " >'" + (dir_ / "out.txt").string() + "' 2>'" + (dir_ / "err.txt").string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(dir_ / "out.txt"),
-            read_file(dir_ / "err.txt")};
-  }
+  replay_run::Result replay(const std::vector<std::string>& args) const { return replay_run::run(args, dir_); }
 
   // A run with a trace; returns its lines.
   std::vector<std::string> traced(std::vector<std::string> args, int expected_exit = 0) const {
     const fs::path trace = dir_ / "trace.jsonl";
     args.insert(args.end(), {"--trace", trace.string()});
-    const Result result = replay(args);
+    const replay_run::Result result = replay(args);
     EXPECT_EQ(result.exit_code, expected_exit) << result.err;
     return read_lines(trace);
   }
@@ -97,17 +78,17 @@ TEST_F(ReplayTest, BadArgumentsAreRefusedWithAMessage) {
       {"--time", "-3"},         {"--keys", "/nonexistent/keys.txt"},
   };
   for (const auto& args : cases) {
-    const Result result = replay(args);
+    const replay_run::Result result = replay(args);
     EXPECT_EQ(result.exit_code, 2) << args[0];
     EXPECT_NE(result.err.find("terravex-replay: "), std::string::npos) << args[0];
     EXPECT_NE(result.err.find("usage:"), std::string::npos) << args[0];
   }
   const fs::path keys = write("keys.txt", "5 32\n4 27 x\n");
-  const Result result = replay({"--keys", keys.string()});
+  const replay_run::Result result = replay({"--keys", keys.string()});
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_NE(result.err.find("line 2"), std::string::npos) << result.err;
 
-  const Result help = replay({"--help"});
+  const replay_run::Result help = replay({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("usage:"), std::string::npos);
 }
@@ -167,7 +148,7 @@ TEST_F(ReplayTest, EscHeldFromPlayThroughGameOverEndsTheProgramOnTheRanking) {
   std::ofstream(run / "scores.txt", std::ios::binary) << ranking;
   const std::vector<std::string> lines =
       traced({"--frames", "1000", "--keys", keys.string(), "--dir", run.string()});
-  EXPECT_EQ(read_file(run / "scores.txt").substr(0, 5), " 0 \r\n");
+  EXPECT_EQ(file_bytes::read(run / "scores.txt").substr(0, 5), " 0 \r\n");
   EXPECT_EQ(field(lines.back(), "new_rank"), "0");
   // Entered in frame 8's draw, "PLAYER ONE" is drawn in frames 9 to 158.
   EXPECT_EQ(field(lines[158], "state"), "4");
@@ -181,7 +162,7 @@ TEST_F(ReplayTest, EscHeldFromPlayThroughGameOverEndsTheProgramOnTheRanking) {
 }
 
 TEST_F(ReplayTest, MissingAssetsEndAtTheLoadErrorScreen) {
-  const Result result = replay({"--assets", (dir_ / "nothing").string(), "--frames", "3"});
+  const replay_run::Result result = replay({"--assets", (dir_ / "nothing").string(), "--frames", "3"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.err.find("program ended in frame 0"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("Unable to load ./assets/sprite-sheet-medium-res-256.png"),
@@ -217,14 +198,11 @@ TEST_F(ReplayTest, CapturesAreTheHashedFramesAtTheScreenSize) {
   for (const int k : {1, 3}) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%06d.png", k);
-    int w = 0, h = 0, channels = 0;
-    uint8_t* pixels = stbi_load((pictures / name).c_str(), &w, &h, &channels, 4);
-    ASSERT_NE(pixels, nullptr) << name;
-    EXPECT_EQ(w, 709);
-    EXPECT_EQ(h, 810);
-    const std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
-    EXPECT_EQ(field(lines[k], "frame_hash"), "\"" + replay::frame_hash(rgba) + "\"");
+    const std::optional<png_io::Pixels> picture = png_io::read(pictures / name, 4);
+    ASSERT_TRUE(picture) << name;
+    EXPECT_EQ(picture->width, 709);
+    EXPECT_EQ(picture->height, 810);
+    EXPECT_EQ(field(lines[k], "frame_hash"), "\"" + replay::frame_hash(picture->bytes) + "\"");
   }
 }
 

@@ -3,7 +3,6 @@
 // of the base stage with and without the base destroyed. The key frames of each run are kept as
 // golden hashes in tests/golden/scenarios.txt.
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +13,7 @@
 
 #include "game/game_state/game_state.h"
 #include "platform/headless/headless.h"
+#include "png_io/png_io.h"
 #include "replay.h"
 #include "support/game_harness.h"
 #include "support/scripted_play.h"
@@ -124,7 +124,7 @@ class ScenarioTest : public testing::Test {
     const headless::Frame& f = headless::last_frame();
     const std::string scenario = testing::UnitTest::GetInstance()->current_test_info()->name();
     const fs::path file = fs::path(dir) / (scenario + "-" + std::to_string(n) + ".png");
-    stbi_write_png(file.c_str(), f.width, f.height, 4, f.rgba().data(), f.width * 4);
+    png_io::write(file, {f.width, f.height, 4, f.rgba()});
   }
 
   int frames() const { return static_cast<int>(states_.size()) - 1; }

@@ -2,10 +2,9 @@
 
 #include <stdexcept>
 
-#include <stb_image_write.h>
-
 #include "platform/core/image_ops.h"
 #include "platform/core/runtime_core.h"
+#include "png_io/png_io.h"
 
 namespace assetgen {
 
@@ -28,18 +27,17 @@ bool survives_loading(uint8_t index) {
 }
 
 void write_png(const IndexedImage& image, const std::string& path) {
-  std::vector<uint8_t> rgb(size_t(image.width) * image.height * 3);
+  png_io::Pixels rgb{image.width, image.height, 3, std::vector<uint8_t>(size_t(image.width) * image.height * 3)};
   for (size_t i = 0; i < image.pixels.size(); ++i) {
     if (!survives_loading(image.pixels[i]))
       throw std::runtime_error(path + ": palette index " + std::to_string(image.pixels[i]) +
                                " would load as another entry of the same colour");
     const uint32_t c = vga_colour(image.pixels[i]);
-    rgb[3 * i] = uint8_t(c >> 16);
-    rgb[3 * i + 1] = uint8_t(c >> 8);
-    rgb[3 * i + 2] = uint8_t(c);
+    rgb.bytes[3 * i] = uint8_t(c >> 16);
+    rgb.bytes[3 * i + 1] = uint8_t(c >> 8);
+    rgb.bytes[3 * i + 2] = uint8_t(c);
   }
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 3, rgb.data(), image.width * 3))
-    throw std::runtime_error("cannot write " + path);
+  if (!png_io::write(path, rgb)) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace assetgen

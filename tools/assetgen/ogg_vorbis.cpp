@@ -11,7 +11,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr float kQuality = 0.4f;
 constexpr int kChunk = 1024;
 
 using File = std::unique_ptr<FILE, int (*)(FILE*)>;
@@ -30,9 +29,9 @@ struct Encoder {
   vorbis_block block;
   ogg_stream_state stream;
 
-  Encoder(int rate, int serial) {
+  Encoder(int channels, int rate, int serial, float quality) {
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 1, rate, kQuality) != 0) {
+    if (vorbis_encode_init_vbr(&info, channels, rate, quality) != 0) {
       vorbis_info_clear(&info);
       throw std::runtime_error("the Vorbis encoder refuses the settings");
     }
@@ -85,15 +84,18 @@ struct Encoder {
 
 }  // namespace
 
-void write_ogg_vorbis(const std::vector<float>& samples, int rate, int serial, const std::string& path) {
+void write_ogg_vorbis(const std::vector<float>& samples, int rate, int serial, const std::string& path,
+                      int channels, float quality) {
   File f(fopen(path.c_str(), "wb"), fclose);
   if (!f) throw std::runtime_error("cannot write " + path);
-  Encoder enc(rate, serial);
+  Encoder enc(channels, rate, serial, quality);
   enc.write_headers(f.get());
-  for (size_t at = 0; at < samples.size(); at += kChunk) {
-    const int n = int(std::min<size_t>(kChunk, samples.size() - at));
+  const size_t frames = samples.size() / size_t(channels);
+  for (size_t at = 0; at < frames; at += kChunk) {
+    const int n = int(std::min<size_t>(kChunk, frames - at));
     float** buffer = vorbis_analysis_buffer(&enc.dsp, n);
-    std::copy(samples.begin() + long(at), samples.begin() + long(at) + n, buffer[0]);
+    for (int c = 0; c < channels; ++c)
+      for (int i = 0; i < n; ++i) buffer[c][i] = samples[(at + size_t(i)) * size_t(channels) + size_t(c)];
     vorbis_analysis_wrote(&enc.dsp, n);
     enc.drain(f.get());
   }

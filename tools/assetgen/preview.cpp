@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <stb_image_write.h>
-
+#include "png_io/png_io.h"
 #include "sheet_layout.h"
 
 namespace assetgen {
@@ -22,10 +21,10 @@ constexpr const char* kDigits[10][5] = {
 
 class Canvas {
  public:
-  Canvas(int w, int h) : w_(w), h_(h), rgb_(size_t(w) * h * 3) {}
+  Canvas(int w, int h) : rgb_{w, h, 3, std::vector<uint8_t>(size_t(w) * h * 3)} {}
   void put(int x, int y, uint32_t c) {
-    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-    uint8_t* p = &rgb_[(size_t(y) * w_ + x) * 3];
+    if (x < 0 || y < 0 || x >= rgb_.width || y >= rgb_.height) return;
+    uint8_t* p = &rgb_.bytes[(size_t(y) * rgb_.width + x) * 3];
     p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
   }
   void box(int x, int y, int w, int h, uint32_t c) {
@@ -42,12 +41,11 @@ class Canvas {
           if (kDigits[text[i] - '0'][r][k] == '#') put(x + int(i) * 4 + k, y + r, c);
   }
   void save(const std::string& path) const {
-    if (!stbi_write_png(path.c_str(), w_, h_, 3, rgb_.data(), w_ * 3)) throw std::runtime_error("cannot write " + path);
+    if (!png_io::write(path, rgb_)) throw std::runtime_error("cannot write " + path);
   }
 
  private:
-  int w_, h_;
-  std::vector<uint8_t> rgb_;
+  png_io::Pixels rgb_;
 };
 
 uint32_t box_colour(int sprite) {

@@ -1,6 +1,5 @@
 // terravex-replay: start-up and a number of frames of the game on the headless runtime, with keys
 // held from a script; writes a trace per frame and PNG captures of chosen frames.
-#include <stb_image_write.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "game/loading/loading.h"
 #include "game/screens/screens.h"
 #include "platform/headless/headless.h"
+#include "png_io/png_io.h"
 #include "replay.h"
 #include "trace.h"
 
@@ -72,8 +72,7 @@ void write_png(const fs::path& dir, int frame, const headless::Frame& picture) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06d.png", frame);
   const fs::path path = dir / name;
-  if (stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba().data(),
-                     picture.width * 4) == 0) {
+  if (!png_io::write(path, {picture.width, picture.height, 4, picture.rgba()})) {
     throw ToolFailure{"cannot write " + path.string()};
   }
 }

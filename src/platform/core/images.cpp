@@ -2,16 +2,17 @@
 //
 // Every copy is clipped once against both images, then runs an inner loop that tests nothing but
 // the clear colour: after clipping, every pixel it touches lies inside both images.
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/decoders.h"
 #include "platform/core/image_ops.h"
+#include "platform/core/kept_decodes.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -41,6 +42,22 @@ std::unique_ptr<Image> blank_image(int width, int height) {
   image->height = height;
   image->pixels.assign(static_cast<size_t>(width) * height, 0);
   std::memcpy(image->palette, default_palette(), sizeof image->palette);
+  return image;
+}
+
+// The picture's colours mapped to the nearest default-palette entries.
+std::unique_ptr<Image> indexed_image(const Picture& picture) {
+  auto image = blank_image(picture.width, picture.height);
+  std::unordered_map<uint32_t, uint8_t> nearest;  // the few colours of a picture, each searched once
+  for (size_t i = 0; i < image->pixels.size(); ++i) {
+    const uint8_t* px = &picture.pixels[3 * i];
+    const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | px[1] << 8 | px[2];
+    auto found = nearest.find(key);
+    if (found == nearest.end()) {
+      found = nearest.emplace(key, nearest_euclidean(default_palette(), px[0], px[1], px[2])).first;
+    }
+    image->pixels[i] = found->second;
+  }
   return image;
 }
 
@@ -74,6 +91,11 @@ void copy_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long 
 void stretch_rect(const Image& src, Image& dst, long sx1, long sy1, long sx2, long sy2) {
   if (sx1 > sx2) std::swap(sx1, sx2);
   if (sy1 > sy2) std::swap(sy1, sy2);
+  if (sx2 - sx1 + 1 == dst.width && sy2 - sy1 + 1 == dst.height) {
+    // Stretched to its own size, each source pixel lands on one destination pixel: a plain copy.
+    copy_rect(src, dst, sx1, sy1, sx2, sy2, 0, 0);
+    return;
+  }
   const StretchPlan cols = plan_stretch(sx1, sx2, dst.width, src.width);
   const std::vector<int32_t> rows = stretch_map(sy1, sy2, dst.height, src.height);
   // Unchecked from here: the maps hold only positions inside the source, or -1.
@@ -170,22 +192,17 @@ int32_t new_image(int width, int height, int /*bits: always 8*/, Where where) {
 }
 
 int32_t load_image_file(const std::string& path, int /*bits: always 8*/) {
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* rgba = stbi_load(path.c_str(), &width, &height, &channels, 4);
-  if (rgba == nullptr) return -1;
-  auto image = rt::blank_image(width, height);
-  std::unordered_map<uint32_t, uint8_t> nearest;  // the few colours of a picture, each searched once
-  for (size_t i = 0; i < image->pixels.size(); ++i) {
-    const stbi_uc* px = rgba + 4 * i;  // alpha (px[3]) plays no part
-    const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | px[1] << 8 | px[2];
-    auto found = nearest.find(key);
-    if (found == nearest.end()) {
-      found = nearest.emplace(key, rt::nearest_euclidean(rt::default_palette(), px[0], px[1], px[2])).first;
-    }
-    image->pixels[i] = found->second;
+  static rt::KeptDecodes<Image> kept;
+  try {
+    if (const Image* image = kept.find(path)) return rt::add_image(std::make_unique<Image>(*image));
+    rt::Picture picture;
+    if (!rt::decode_png(path, 3, picture)) return -1;  // alpha plays no part
+    std::unique_ptr<Image> image = rt::indexed_image(picture);
+    kept.keep(path, *image);
+    return rt::add_image(std::move(image));
+  } catch (const std::bad_alloc&) {
+    return -1;  // a picture too large for the memory left is one that cannot be loaded
   }
-  stbi_image_free(rgba);
-  return rt::add_image(std::move(image));
 }
 
 int rgb(int r, int g, int b) {

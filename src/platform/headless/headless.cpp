@@ -1,12 +1,11 @@
 // The headless runtime: runtime.h without a window or a sound device, driven by tests and tools.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
-
 #include "platform/headless/headless.h"
 
 #include <cstdlib>
 #include <map>
 
+#include "platform/core/decoders.h"
+#include "platform/core/kept_decodes.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -81,6 +80,7 @@ void set_desktop(int width, int height) {
 }
 void set_time_of_day(double seconds) { state.time_of_day = seconds; }
 void set_audio_available(bool available) { state.audio = available; }
+void reuse_decoded_assets(bool on) { rt::keep_decoded_assets(on); }
 
 void hold_keys(const std::vector<int>& codes) {
   for (int code : state.held_keys) rt::key_set(code, false);
@@ -178,12 +178,13 @@ void print_make_fit(const std::string& text) { rt::text_screen_print(text, false
 float timer() { return rt::timer_from_seconds(state.time_of_day); }
 
 int32_t sound_open(const std::string& path) {
+  static rt::KeptDecodes<bool> decoded;  // files found good, when kept between runs
   if (!state.audio) return 0;
-  int channels = 0, rate = 0;
-  short* samples = nullptr;
-  const int count = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &samples);
-  std::free(samples);
-  if (count < 0) return 0;
+  if (decoded.find(path) == nullptr) {
+    rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
+    if (!rt::decode_ogg_vorbis(path, sound)) return 0;
+    decoded.keep(path, true);
+  }
   const auto handle = static_cast<int32_t>(state.sound_files.size()) + 1;
   state.sound_files[handle] = path;
   return handle;

@@ -42,6 +42,10 @@ void reset();
 void set_desktop(int width, int height);
 void set_time_of_day(double seconds);
 void set_audio_available(bool available);  // without audio every sound_open gives 0
+// With reuse on, each picture and sound file is decoded once and its result reused, across
+// reset() too, while the file stays unchanged: for runs that start the game over and over on the
+// same assets. Off at first; reset() leaves it as it is.
+void reuse_decoded_assets(bool on);
 void hold_keys(const std::vector<int>& codes);  // exactly these codes are held from now on
 void answer_errors(bool yes);
 void answer_errors_with(std::function<bool(int number)> answer);

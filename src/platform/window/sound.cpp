@@ -1,4 +1,4 @@
-// Sound on OpenAL Soft: one source a sound, its whole file decoded by stb_vorbis when opened.
+// Sound on OpenAL Soft: one source a sound, its whole file decoded when opened.
 // OpenAL mixes on its own thread, so sounds go on while the game thread is busy or waiting.
 //
 // Each sound is idle, playing once or looping; OpenAL's source state and looping flag hold that.
@@ -7,13 +7,10 @@
 #include <AL/alext.h>
 
 #include <climits>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
-#define STB_VORBIS_HEADER_ONLY  // the implementation is in libstb
-#include <stb/stb_vorbis.h>
-
+#include "platform/core/decoders.h"
 #include "platform/runtime.h"
 #include "platform/window/window_runtime.h"
 
@@ -150,14 +147,12 @@ void close_audio() {
 int32_t sound_open(const std::string& path) {
   std::lock_guard lock(voices_mutex);
   if (context == nullptr) return 0;  // no audio output: no sound can be opened
-  int channels = 0;
-  int rate = 0;
-  short* samples = nullptr;
-  const int frames = stb_vorbis_decode_filename(path.c_str(), &channels, &rate, &samples);
+  rt::Sound sound;
   Voice voice;
-  const bool made = frames >= 0 && (channels == 1 || channels == 2) && make_voice(samples, frames, channels, rate, voice);
-  std::free(samples);
-  if (!made) return 0;
+  if (!rt::decode_ogg_vorbis(path, sound) ||
+      !make_voice(sound.samples.data(), sound.frames(), sound.channels, sound.rate, voice)) {
+    return 0;
+  }
   voices.push_back(voice);
   return static_cast<int32_t>(voices.size());
 }
