@@ -7,21 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/regular_file.h"
+
 namespace rt {
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-// Opens a file for reading when it is a regular file; null when it is missing, unreadable, or a
-// pipe, device or folder (opened without blocking, so a pipe without a writer does not hang).
-FilePtr open_regular_file(const std::string& path);
 
 // ---- Pictures: PNG only ----
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <new>
 
+#include "platform/core/regular_file.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -83,24 +84,6 @@ int write_error(int err) {
     default:
       return DEVICE_IO_ERROR;
   }
-}
-
-// Opens a regular file, following links; -1 (errno set) when it cannot. Anything else is refused
-// before it is opened, and the open never waits (a pipe swapped in meanwhile is refused after it).
-int open_regular(const std::string& path, int flags) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return -1;
-  }
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);  // no effect on a regular file
-  if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  return fd;
 }
 
 // Writes all of `data`; 0, or the errno of the failure.

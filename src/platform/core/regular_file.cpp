@@ -1,24 +1,36 @@
-// Opening an asset for reading without trusting what stands at its path.
+#include "platform/core/regular_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/core/decoders.h"
+#include <cerrno>
 
 namespace rt {
 
-FilePtr open_regular_file(const std::string& path) {
-  // Non-blocking, so that opening a pipe does not wait for a writer; on a regular file the flag
-  // changes nothing.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return nullptr;
+int open_regular(const std::string& path, int flags) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return -1;
   }
+  // Non-blocking, so that a pipe put in the file's place does not wait for a writer; on a regular
+  // file the flag changes nothing.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
+FilePtr open_regular_file(const std::string& path) {
+  const int fd = open_regular(path, O_RDONLY);
+  if (fd < 0) return nullptr;
   FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) close(fd);
+  if (file == nullptr) ::close(fd);
   return FilePtr(file);
 }
 
