@@ -44,7 +44,6 @@ void boot() {
   headless::reset();
   headless::set_desktop(1920, 1080);
   headless::set_time_of_day(36000);
-  clear_shared_state();
   if (!harness::run_startup()) std::abort();
 }
 
@@ -61,11 +60,6 @@ long peak_resident_kb() {
   return usage.ru_maxrss;
 }
 
-void game_frame() {
-  update_game();
-  draw_game();
-}
-
 void Game_PlayFrame(benchmark::State& state) {
   boot();
   const scripted_play::Pilot pilot{.drop_bombs = true};
@@ -76,7 +70,7 @@ void Game_PlayFrame(benchmark::State& state) {
     const bool playing = game.state == STATE_PLAYING;
     keys.hold(scripted_play::pilot_keys(pilot, frame++));  // the test's keyboard, not the game's work
     const Clock::time_point start = Clock::now();
-    game_frame();
+    run_frame();
     if (playing) play_ms.push_back(ms_since(start));
   }
   if (play_ms.empty()) return;
@@ -90,7 +84,7 @@ void Game_PlayFrame(benchmark::State& state) {
 void Game_StartUp(benchmark::State& state) {
   for (auto _ : state) {
     boot();
-    game_frame();  // the first frame presented
+    run_frame();  // the first frame presented
     benchmark::DoNotOptimize(headless::frames_displayed());
   }
   state.counters["goal_ms"] = 100;
@@ -118,7 +112,7 @@ void Game_PeakMemory(benchmark::State& state) {
     scripted_play::KeyHolder keys;
     for (int64_t frame = 0; frame < 20000; ++frame) {
       keys.hold(scripted_play::pilot_keys(pilot, frame));
-      game_frame();
+      run_frame();
     }
     headless::clear_sound_log();
   }

@@ -51,7 +51,6 @@ class BadInputTest : public testing::Test {
   bool boot(bool answer_yes = true) {
     headless::reset();
     headless::answer_errors(answer_yes);
-    clear_shared_state();
     return harness::run_startup();
   }
 

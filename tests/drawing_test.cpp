@@ -28,7 +28,6 @@ class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    clear_shared_state();
     sprite_sheet = new_image(SHEET_W, SHEET_H, 256);
     rt::Image& sheet = *rt::image_of(sprite_sheet);
     for (int y = 0; y < SHEET_H; ++y) {
@@ -289,7 +288,6 @@ TEST_F(PaletteSchemeTest, NextSchemeCyclesThroughSeven) {
 
 TEST(PaletteSchemes, ASheetWithoutSwatchesIsReportedAndChangesNothing) {
   headless::reset();
-  clear_shared_state();
   sprite_sheet = new_image(100, 90, 256);  // the swatch block lies beyond it
   set_screen(new_image(CANVAS_W, CANVAS_H, 256));
   read_data_tables();

@@ -8,6 +8,7 @@
 
 #include "game/objects/objects.h"
 #include "objects_fixture.h"
+#include "platform/core/runtime_core.h"
 #include "support/case_names.h"
 
 using namespace objects_test;
@@ -18,7 +19,7 @@ using Strings = std::vector<std::string>;
 
 // The same generator state for the same seed: the runtime's start value, then the seed.
 void start_generator(int seed) {
-  headless::reset();
+  rt::reset_random();
   randomize(seed);
 }
 

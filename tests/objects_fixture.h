@@ -39,7 +39,6 @@ inline void open_terrain() {
 
 inline void reset_world() {
   headless::reset();
-  clear_shared_state();
   set_hit_boxes();
   open_terrain();
   const int16_t ship_explosion_frames[] = {0, 1, 0, 1, 0, 2, 3};

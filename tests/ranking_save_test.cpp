@@ -156,7 +156,6 @@ std::string save_as(uid_t user, const Tree& tree) {
     if (!child_run::become(user, group, groups)) return std::string("<cannot become ") + name_of_id(user) + ">";
     fs::current_path(tree.path("game"));
     headless::reset();
-    clear_shared_state();
     set_ranking(OLD);
     game.score = SCORE;
     record_high_score();
@@ -363,7 +362,6 @@ TEST(RankingSaveConcurrency, TwoCopiesSavingAtOnceAlwaysLeaveAWholeRanking) {
       if (copies[copy] != 0) continue;
       if (!child_run::become(PLAYER, PLAYER) || chdir(tree.path("game").c_str()) != 0) _exit(2);
       headless::reset();
-      clear_shared_state();
       for (int i = 0; i < SAVES_PER_COPY; ++i) {
         set_ranking(rankings[copy]);
         save_scores();

@@ -61,7 +61,6 @@ class ScoreRankingTest : public testing::Test {
   // No ranking, no errors and no scores.txt, as before start-up.
   static void start_afresh() {
     headless::reset();
-    clear_shared_state();
     game.new_rank = -1;
     fs::remove("scores.txt");
   }

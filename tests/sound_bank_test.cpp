@@ -22,7 +22,6 @@ const std::vector<std::string> NAMES = {"laser",            "fuel-warning", "sma
 
 void fresh_start() {
   headless::reset();
-  clear_shared_state();
 }
 
 std::vector<std::string> logged() {

@@ -30,7 +30,6 @@ class StarLayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::reset();
-    clear_shared_state();
     canvas = new_image(448, 512, 256);
     set_dest(canvas);
     stars.layer1 = new_image(448, 512, 256);

@@ -61,7 +61,6 @@ TEST(WindowSize, ThreeQuartersOfTheLimitingDesktopDimension) {
 TEST(Startup, LeavesTheTitleStateWithEverythingLoaded) {
   harness::GameFolder folder;
   headless::reset();
-  clear_shared_state();
   headless::set_desktop(1920, 1080);
   ASSERT_TRUE(harness::run_startup());
   EXPECT_EQ(headless::window_title(), "Terravex");
@@ -209,7 +208,6 @@ TEST(Startup, AnsweringNoToTheCourseFileErrorEndsTheProgram) {
   folder.copy_assets_without({"game-data.bin"});
   fs::create_directory(folder.path() / "assets" / "game-data.bin");
   headless::reset();
-  clear_shared_state();
   headless::answer_errors(false);
   EXPECT_FALSE(harness::run_startup());
   EXPECT_EQ(headless::error_log(), std::vector<int>{70});

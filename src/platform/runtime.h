@@ -15,8 +15,9 @@
 
 using Where = std::source_location;
 
-// ---- The game's entry point (the game provides it; the runtime starts it on the game thread) ----
-void run_game();  // never returns; the program ends through the runtime
+// ---- What the game provides ----
+void run_game();            // the real runtime starts it on the game thread; never returns
+void clear_shared_state();  // the game's shared records zeroed, as at program start; every headless run starts with it
 
 // ---- Images: 8-bit palette images named by negative handles; 0 names the screen image ----
 int32_t new_image(int width, int height, int bits, Where where = Where::current());  // all pixels 0, default palette, no clear colour; size < 1: error 5, -1

@@ -2,9 +2,8 @@
 // from the start of every stage, every error report answered Yes. Start-up must end on the title,
 // and no frame may crash, hang, end the program or touch memory it does not own.
 //
-// The course decides what the updates do; the drawing only copies fixed-size images. So every
-// frame is updated and one in DRAW_EVERY is drawn, on a 1 x 1 desktop, and the pictures and
-// sounds, which every input shares, are decoded once for all: that keeps a run short.
+// The frames run on a 1 x 1 desktop, and the pictures and sounds, which every input shares, are
+// decoded once for all: that keeps a run short.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr int FRAMES_PER_STAGE = 500;
-constexpr int DRAW_EVERY = 16;
 
 // A folder of our own with a copy of the generated assets but the course, made at the first
 // input and removed again when the fuzzer exits. It is made by a process that runs inputs: with
@@ -46,8 +44,7 @@ void play_every_stage() {
     set_state(STATE_PLAYING);
     for (int i = 0; i < FRAMES_PER_STAGE; ++i, ++frame) {
       keys.hold(scripted_play::pilot_keys(pilot, frame));
-      update_game();
-      if (frame % DRAW_EVERY == 0) draw_game();
+      run_frame();
     }
   }
 }
@@ -69,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   headless::reset();  // every report is answered Yes, so nothing may end the program
   headless::set_desktop(1, 1);
-  clear_shared_state();
   if (!harness::run_startup() || game.state != STATE_TITLE) std::abort();
   try {
     play_every_stage();

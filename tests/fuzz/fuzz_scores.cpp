@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   headless::reset();
-  clear_shared_state();
   std::ofstream("scores.txt", std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   int16_t first[10];
   read_scores(first);

@@ -93,7 +93,6 @@ const References& references() {
     harness::GameFolder folder;
     headless::reset();
     headless::set_desktop(DESKTOP_W, DESKTOP_H);
-    clear_shared_state();
     harness::run_startup();
     harness::run_frames(1);
     r.title = picture_of(headless::last_frame());

@@ -79,7 +79,6 @@ class ScenarioTest : public testing::Test {
     }
     headless::reset();
     headless::set_time_of_day(TIME_OF_DAY);
-    clear_shared_state();
     ASSERT_TRUE(harness::run_startup());
     const std::string scenario = testing::UnitTest::GetInstance()->current_test_info()->name();
     for (const Golden& g : goldens_of(scenario)) golden_frames_[g.frame] = g;

@@ -36,7 +36,6 @@ void make_sheet() {
 
 void set_up() {
   headless::reset();
-  clear_shared_state();
   canvas = new_image(448, 512, 256);
   set_screen(new_image(448, 512, 256));
   for (int i = 0; i <= 28; ++i) {

@@ -43,7 +43,6 @@ void GameFolder::copy_assets_without(const std::vector<std::string>& left_out) c
 
 bool boot() {
   headless::reset();
-  clear_shared_state();
   return run_startup();
 }
 
@@ -58,10 +57,7 @@ bool run_startup() {
 
 bool run_frames(int n) {
   try {
-    for (int i = 0; i < n; ++i) {
-      update_game();
-      draw_game();
-    }
+    for (int i = 0; i < n; ++i) run_frame();
   } catch (const headless::ProgramEnded&) {
     return false;
   }

@@ -90,7 +90,6 @@ class Replay {
   // Runs start-up as frame 0, then the frames; returns the exit code.
   int run() {
     headless::reset();
-    clear_shared_state();
     headless::set_desktop(options_.desktop_width, options_.desktop_height);
     headless::set_time_of_day(options_.time_of_day);
     headless::answer_errors(options_.answer_yes);
@@ -123,8 +122,7 @@ class Replay {
       if (frame == 0) {
         init_game();
       } else {
-        update_game();
-        draw_game();
+        run_frame();
       }
     } catch (const headless::ProgramEnded& ended) {
       ended_ = ended;

@@ -76,9 +76,13 @@ void run_game() {
   init_game();
   for (;;) {
     limit_fps(game.fps);
-    update_game();
-    draw_game();
+    run_frame();
   }
+}
+
+void run_frame() {
+  update_game();
+  draw_game();
 }
 
 void update_game() {

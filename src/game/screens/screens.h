@@ -5,6 +5,7 @@
 #include <string>
 
 // Main loop and game states (run_game itself is declared in platform/runtime.h)
+void run_frame();  // one frame: update_game, then draw_game
 void update_game();
 void draw_game();
 void present_frame();

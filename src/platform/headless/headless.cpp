@@ -62,6 +62,7 @@ void record_sound(const char* op, int32_t handle) { state.sounds.push_back(Sound
 }  // namespace
 
 void reset() {
+  clear_shared_state();
   state = State{};
   rt::close_all_files();
   rt::reset_images();

@@ -35,8 +35,9 @@ struct SoundOp {
   int32_t handle;
 };
 
-// Starts afresh: no images, no files open, keys released, random generator at its start value,
-// desktop 1024 x 683, time of day 0, every error answered Yes, logs empty.
+// Starts a new run afresh: the game's shared records zeroed, no images, no files open, keys
+// released, random generator at its start value, desktop 1024 x 683, time of day 0, every error
+// answered Yes, logs empty.
 void reset();
 
 void set_desktop(int width, int height);
