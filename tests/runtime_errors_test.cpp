@@ -28,26 +28,22 @@ TEST_F(ErrorsTest, ReportNamesTheErrorTheProgramAndTheLine) {
   for (const auto& [number, text] : descriptions) EXPECT_EQ(rt::error_description(number), text);
 }
 
-std::string shown_title, shown_text;
-bool remember_report(const std::string& title, const std::string& text) {
-  shown_title = title;
-  shown_text = text;
-  return true;
-}
-
 TEST_F(ErrorsTest, DialogShowsTheLineOfTheFailingStatement) {
-  rt::set_error_dialog(remember_report);
   const unsigned line = __LINE__ + 1;
   raise_error(62);
-  EXPECT_EQ(shown_title, rt::error_title(62));
-  EXPECT_EQ(shown_text, "Line: " + std::to_string(line) + " (in main module)\nInput past end of file\nContinue?");
+  EXPECT_EQ(headless::last_report().number, 62);
+  EXPECT_EQ(headless::last_report().title, rt::error_title(62));
+  EXPECT_EQ(headless::last_report().text,
+            "Line: " + std::to_string(line) + " (in main module)\nInput past end of file\nContinue?");
 }
 
 // The line the last report named.
-unsigned shown_line() { return static_cast<unsigned>(std::stoul(shown_text.substr(shown_text.find(' ') + 1))); }
+unsigned shown_line() {
+  const std::string& text = headless::last_report().text;
+  return static_cast<unsigned>(std::stoul(text.substr(text.find(' ') + 1)));
+}
 
 TEST_F(ErrorsTest, ReportOfAFailedRuntimeOperationNamesTheLineThatCalledIt) {
-  rt::set_error_dialog(remember_report);
   std::vector<std::pair<unsigned, unsigned>> lines;  // (the calling line, the line shown)
   std::string text(4, ' ');
   get_palette_color(256, 0); lines.push_back({__LINE__, shown_line()});
@@ -113,7 +109,6 @@ TEST_F(ErrorsTest, BadIndexRaises9AndUsesElement0) {
 }
 
 TEST_F(ErrorsTest, BadIndexReportNamesTheLineOfTheAccess) {
-  rt::set_error_dialog(remember_report);
   CheckedArray<int16_t, 3> a;
   CheckedArray2<int16_t, 7, 3> b;
   std::vector<std::pair<unsigned, unsigned>> lines;  // (the accessing line, the line shown)

@@ -7,9 +7,7 @@
 #include "platform/core/runtime_core.h"
 #include "platform/headless/headless.h"
 #include "platform/runtime.h"
-#include "png_io/png_io.h"
 #include "runtime_fresh.h"
-#include "support/file_bytes.h"
 #include "support/game_harness.h"
 
 namespace {
@@ -156,37 +154,6 @@ TEST_F(HeadlessTest, SoundsDecodeGiveHandlesAndTheirOperationsAreLogged) {
   EXPECT_EQ(sound_open(sound.string()), 0);
   headless::clear_sound_log();
   EXPECT_TRUE(headless::sound_log().empty());
-}
-
-// Pictures and sounds decoded once and reused across reset(), as the fuzzers run the game: a
-// file that changes or disappears is judged afresh.
-TEST_F(HeadlessTest, ReusedDecodesFollowTheirFiles) {
-  struct ReuseOn {
-    ReuseOn() { headless::reuse_decoded_assets(true); }
-    ~ReuseOn() { headless::reuse_decoded_assets(false); }
-  } reuse;
-  const auto dir = std::filesystem::temp_directory_path();
-  const std::string picture = (dir / "terravex-reused.png").string(), sound = (dir / "terravex-reused.ogg").string();
-  const auto loaded_index = [&] {
-    const int32_t handle = load_image_file(picture, 256);
-    return handle == -1 ? -1 : rt::image_of(handle)->pixels[0];
-  };
-  ASSERT_TRUE(png_io::write(picture, {1, 1, 3, {0, 0, 170}}));
-  file_bytes::write(sound, file_bytes::read(harness::GameFolder::generated_assets() / "laser.ogg"));
-  EXPECT_EQ(loaded_index(), 1);
-  EXPECT_GT(sound_open(sound), 0);
-  headless::reset();
-  EXPECT_EQ(loaded_index(), 1);
-  EXPECT_GT(sound_open(sound), 0);
-
-  ASSERT_TRUE(png_io::write(picture, {1, 1, 3, {0, 170, 0}}));
-  file_bytes::write(sound, "not a sound any more");
-  EXPECT_EQ(loaded_index(), 2);
-  EXPECT_EQ(sound_open(sound), 0);
-  std::filesystem::remove(picture);
-  std::filesystem::remove(sound);
-  EXPECT_EQ(loaded_index(), -1);
-  EXPECT_EQ(sound_open(sound), 0);
 }
 
 }  // namespace

@@ -20,16 +20,6 @@
 #include "runtime_fresh.h"
 #include "support/case_names.h"
 
-namespace rt {
-void PrintTo(RowLoops loops, std::ostream* os) {
-  switch (loops) {
-    case RowLoops::Widest: *os << "Widest"; return;
-    case RowLoops::Blocks16: *os << "Blocks16"; return;
-    case RowLoops::PixelByPixel: *os << "PixelByPixel"; return;
-  }
-}
-}  // namespace rt
-
 namespace {
 
 constexpr uint8_t BACKGROUND = 200;
@@ -369,18 +359,20 @@ int32_t noise_image(int width, int height, unsigned seed) {
   return h;
 }
 
-// The blocks of 16 or 64 pixels (shuffled or copied whole, or, shrunk too far for one load,
-// column by column) must give what the per-pixel rule gives, whichever row loops the CPU allows.
-class RowLoopsTest : public ImageTest, public ::testing::WithParamInterface<rt::RowLoops> {
- protected:
-  void TearDown() override {
-    rt::use_row_loops(rt::RowLoops::Widest);
-    ImageTest::TearDown();
-  }
+// The copies must give what the per-pixel rule gives, and so must both ways of stretching a row
+// (blocks of 16 shuffled or copied whole, or, shrunk too far for one load, column by column; or
+// every column by itself), whichever the CPU takes.
+struct RowWay {
+  const char* name;
+  void (*stretch_row)(const uint8_t*, uint8_t*, const rt::StretchPlan&, int);
+  bool needs_shuffles;
 };
+void PrintTo(const RowWay& way, std::ostream* os) { *os << way.name; }
 
-TEST_P(RowLoopsTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
-  rt::use_row_loops(GetParam());
+class RowLoopsTest : public ImageTest, public ::testing::WithParamInterface<RowWay> {};
+
+TEST_P(RowLoopsTest, CopiesAndStretchesMatchThePixelByPixelRule) {
+  if (GetParam().needs_shuffles && !rt::cpu_shuffles_blocks()) GTEST_SKIP() << "this CPU has no SSSE3";
   struct Case {
     int sw, sh, dw, dh;
   };
@@ -395,15 +387,17 @@ TEST_P(RowLoopsTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
       const rt::Image& s = *rt::image_of(src);
       const auto expect = [&](uint8_t p) { return static_cast<int>(p) == clear ? BACKGROUND : p; };
 
-      const int32_t stretched = filled_image(c.dw, c.dh, BACKGROUND);
-      put_image_stretch(src, stretched, -3, 0, c.sw - 1, c.sh - 1);  // three columns before the source too
-      const std::vector<int32_t> cols = rt::stretch_map(-3, c.sw - 1, c.dw, c.sw);
+      // Three columns before the source too.
+      const rt::StretchPlan plan = rt::plan_stretch(-3, c.sw - 1, c.dw, c.sw);
       const std::vector<int32_t> rows = rt::stretch_map(0, c.sh - 1, c.dh, c.sh);
+      std::vector<uint8_t> row(static_cast<size_t>(c.dw));
       int wrong = 0;
       for (int y = 0; y < c.dh; ++y) {
+        std::fill(row.begin(), row.end(), BACKGROUND);
+        GetParam().stretch_row(&s.pixels[static_cast<size_t>(rows[y]) * c.sw], row.data(), plan, clear);
         for (int x = 0; x < c.dw; ++x) {
-          const int want = cols[x] < 0 ? BACKGROUND : expect(s.pixels[rows[y] * c.sw + cols[x]]);
-          wrong += pixel(stretched, x, y) != want;
+          const int want = plan.cols[x] < 0 ? BACKGROUND : expect(s.pixels[rows[y] * c.sw + plan.cols[x]]);
+          wrong += row[x] != want;
         }
       }
       EXPECT_EQ(wrong, 0);
@@ -423,9 +417,10 @@ TEST_P(RowLoopsTest, WideCopiesAndStretchesMatchThePixelByPixelRule) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, RowLoopsTest,
-                         ::testing::Values(rt::RowLoops::Widest, rt::RowLoops::Blocks16, rt::RowLoops::PixelByPixel),
-                         CaseName());
+INSTANTIATE_TEST_SUITE_P(BothWays, RowLoopsTest,
+                         ::testing::Values(RowWay{"Blocks", rt::stretch_row_by_blocks, true},
+                                           RowWay{"Columns", rt::stretch_row_by_columns, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImageTest, StretchOfASourceRectangleSpansItsCorners) {
   const int32_t src = numbered_image(4, 3);

@@ -29,15 +29,63 @@ TEST_F(InputTest, HeldKeysReadMinusOneByCodeUntilReleased) {
 }
 
 TEST_F(InputTest, KeyClearForgetsTypedKeys) {
-  rt::key_set(32, true);
-  rt::key_set(32, false);
-  rt::key_set(97, true);
+  rt::key_press(32);
+  rt::key_release(32);
+  rt::key_press(97);
   EXPECT_TRUE(rt::take_typed_key());
   EXPECT_TRUE(rt::take_typed_key());
   EXPECT_FALSE(rt::take_typed_key());
-  rt::key_set(27, true);
+  rt::key_press(27);
   key_clear();
   EXPECT_FALSE(rt::take_typed_key());
+}
+
+// A key event between two looks of the game: what each look sees, a frame handed over after each
+// frame's looks (keys_looked_at). "x" is a look at the key; "P" a press, "R" a release, "|" a
+// hand-over. Each look gives -1 (held) or 0.
+struct KeyCase {
+  const char* name;
+  const char* script;
+  std::vector<int> looks;
+};
+
+class KeyEvents : public FreshRuntime, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyEvents, APressIsSeenByTheNextLookAndAReleaseByTheLookAfterTheNextHandOver) {
+  constexpr int CODE = KEY_ESC;
+  std::vector<int> seen;
+  for (const char step : std::string(GetParam().script)) {
+    switch (step) {
+      case 'P': rt::key_press(CODE); break;
+      case 'R': rt::key_release(CODE); break;
+      case '|': rt::keys_looked_at(); break;
+      case 'x': seen.push_back(key_down(CODE)); break;
+      default: break;
+    }
+  }
+  EXPECT_EQ(seen, GetParam().looks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyEvents,
+    ::testing::Values(
+        KeyCase{"HeldKeyStaysHeldAndItsReleaseIsSeenAtOnce", "Px|x|xRx|x", {-1, -1, -1, 0, 0}},
+        KeyCase{"TapBeforeTheLooksIsHeldForTheirFrame", "PRxx|x|x", {-1, -1, 0, 0}},
+        KeyCase{"TapAfterTheLooksIsHeldForTheNextFrame", "xPR|xx|x", {0, -1, -1, 0}},
+        KeyCase{"TapNoFrameLooksAtIsForgottenAfterTwoHandOvers", "PR||x", {0}},
+        KeyCase{"SecondTapInTheSameFrameChangesNothing", "PRPRx|x", {-1, 0}},
+        KeyCase{"PressAgainWhileTheLatchRunsIsSeenAgain", "PRx|PRx|x", {-1, -1, 0}},
+        KeyCase{"PressFirstSeenAfterAHandOverHoldsForThatFrame", "P|xRx|x", {-1, -1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InputTest, ScriptedKeysAndReleasingAllLatchNothing) {
+  rt::key_set(KEY_SPACE, true);
+  rt::key_set(KEY_SPACE, false);
+  EXPECT_EQ(key_down(KEY_SPACE), 0);  // a script's state is exact
+  rt::key_press(KEY_UP);
+  rt::key_release(KEY_UP);
+  rt::key_release_all();  // focus lost, or a new run
+  EXPECT_EQ(key_down(KEY_UP), 0);
 }
 
 TEST_F(InputTest, TimerCountsWholeStepsOf1Over18Point2Seconds) {

@@ -53,7 +53,17 @@ void print_make_fit(const std::string& text);  // text screen: as print_string w
 [[noreturn]] void quit_program();  // ends at once with exit code 0: files closed, sound stopped, window closed
 
 // ---- Keyboard ----
-int16_t key_down(int code);  // -1 while the key of that code is held, else 0
+// A key is held under a code: a character under its character code (a letter typed with Shift or
+// Caps Lock under its capital), a cursor or other extended key under 256 x its PC scan code.
+constexpr int KEY_ESC = 27;
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_UP = 72 * 256;     // 18432
+constexpr int KEY_LEFT = 75 * 256;   // 19200
+constexpr int KEY_RIGHT = 77 * 256;  // 19712
+constexpr int KEY_DOWN = 80 * 256;   // 20480
+// -1 while the key of that code is held, else 0. A key pressed and released again before the game
+// looked still counts as held until the next frame is handed over.
+int16_t key_down(int code);
 void key_clear();  // empties the typed-character buffer; held keys stay held
 
 // ---- Time and random numbers ----
@@ -81,6 +91,18 @@ void print_to_file(int number, const std::string& text, Where where = Where::cur
 void close_file(int number, Where where = Where::current());  // a number that is not open is passed over; output replaces its file only if every write succeeded (written in place where the folder takes no new file)
 
 // ---- Runtime errors ----
+constexpr int ERROR_ILLEGAL_FUNCTION_CALL = 5;
+constexpr int ERROR_OVERFLOW = 6;
+constexpr int ERROR_OUT_OF_MEMORY = 7;
+constexpr int ERROR_SUBSCRIPT_OUT_OF_RANGE = 9;
+constexpr int ERROR_BAD_FILE_NUMBER = 52;
+constexpr int ERROR_FILE_NOT_FOUND = 53;
+constexpr int ERROR_BAD_FILE_MODE = 54;
+constexpr int ERROR_FILE_ALREADY_OPEN = 55;
+constexpr int ERROR_DEVICE_IO = 57;
+constexpr int ERROR_DISK_FULL = 61;
+constexpr int ERROR_INPUT_PAST_END = 62;
+constexpr int ERROR_PERMISSION_DENIED = 70;
 // Raises runtime error `number`. With an error trap set the trap's handler runs instead of the
 // report; otherwise the report asks "Continue?": Yes returns (the caller gives the neutral result),
 // No ends the program.

@@ -89,7 +89,7 @@ bool answers(const std::string& name, int width, int height) {
 
 // Starts Xvfb on display `number`; true once it answers, false when it ended instead (the
 // display was taken after all).
-bool start_xvfb(int number, int width, int height, pid_t& pid) {
+bool start_xvfb(int number, int width, int height, const std::vector<std::string>& extra, pid_t& pid) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -97,7 +97,9 @@ bool start_xvfb(int number, int width, int height, pid_t& pid) {
   const std::string name = ":" + std::to_string(number);
   const std::string size = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // -noreset: without it the server resets whenever its last client leaves, refusing connections meanwhile.
-  pid = spawn({"Xvfb", name, "-screen", "0", size, "-nolisten", "tcp", "-noreset"}, {}, &actions);
+  std::vector<std::string> args = {"Xvfb", name, "-screen", "0", size, "-nolisten", "tcp", "-noreset"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  pid = spawn(args, {}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   const auto until = Clock::now() + milliseconds(15000);
   while (Clock::now() < until) {
@@ -120,11 +122,11 @@ int pass_over_x_error(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-Screen::Screen(int width, int height) {
+Screen::Screen(int width, int height, const std::vector<std::string>& extra) {
   // Display numbers from one that depends on this process, so that tests running side by side
   // rarely try the same one; low numbers are left to people's own X servers.
   for (int number = 300 + getpid() % 500, tries = 0; tries < 50; ++number, ++tries) {
-    if (display_taken(number) || !start_xvfb(number, width, height, pid_)) continue;
+    if (display_taken(number) || !start_xvfb(number, width, height, extra, pid_)) continue;
     name_ = ":" + std::to_string(number);
     return;
   }
@@ -222,12 +224,17 @@ std::vector<pid_t> children_of(pid_t pid) {
   return children;
 }
 
-bool process_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const size_t after_name = line.rfind(')');  // the state follows the command's name in brackets
-  return after_name == std::string::npos || line.substr(after_name + 2, 1) == "Z";
+bool process_ended(pid_t pid, milliseconds wait) {
+  const auto until = Clock::now() + wait;
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t after_name = line.rfind(')');  // the state follows the command's name in brackets
+    if (after_name == std::string::npos || line.substr(after_name + 2, 1) == "Z") return true;
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
 }
 
 int run(const std::vector<std::string>& args, const std::string& display, milliseconds timeout) {

@@ -19,7 +19,8 @@ using std::chrono::milliseconds;
 // An Xvfb server on a free display number (Xvfb picks it), stopped when this goes away.
 class Screen {
  public:
-  Screen(int width, int height);
+  // `extra` are further Xvfb arguments, e.g. {"-extension", "GLX"} for a screen without OpenGL.
+  Screen(int width, int height, const std::vector<std::string>& extra = {});
   ~Screen();
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
@@ -63,8 +64,8 @@ class Child {
 
 // The processes whose parent is `pid`.
 std::vector<pid_t> children_of(pid_t pid);
-// Whether a process has ended (or is a zombie nobody reaped yet).
-bool process_ended(pid_t pid);
+// Whether a process has ended (or is a zombie nobody reaped yet), waiting up to `wait` for it.
+bool process_ended(pid_t pid, std::chrono::milliseconds wait = std::chrono::milliseconds(5000));
 
 // Runs a program to its end (at most `timeout`) with DISPLAY set; its exit code, -1 when killed.
 int run(const std::vector<std::string>& args, const std::string& display,

@@ -11,11 +11,13 @@
 //   level   opens TVX_TONE and plays it once
 //   dialog  raises a runtime error, then reports "continued"
 //   save    writes ten lines to TVX_SAVE (under a file-size limit of TVX_FILE_LIMIT bytes, if
-//           given), reports "written" and the errors raised, and runs on with the file open
-//   fps     hands frames over at 60 per second; "count" reports the frames the window drew
+//           given), reports "written" and the errors raised, and runs on with the file open; with
+//           TVX_REPORT set, errors after the first go to the error report
 //   changes draws stripes and hands them over; then each command hands one frame over: "step"
 //           after changing two small boxes, "same" with nothing changed, "palette" with the stripes'
 //           first colour changed
+//
+// TVX_NO_SHADERS set makes the window show frames as RGBA uploads, as drivers without shaders get them.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -33,6 +35,12 @@
 #include "platform/window/window_runtime.h"
 
 namespace {
+
+// Read before main, so that the window opens with it.
+const bool settings_read = [] {
+  win::picture_settings.palette_shader = std::getenv("TVX_NO_SHADERS") == nullptr;
+  return true;
+}();
 
 // Commands from standard input, read on a thread of their own so the game loop never blocks.
 class Commands {
@@ -214,7 +222,16 @@ void save_scenario() {
     const rlimit bytes{std::strtoul(limit, nullptr, 10), RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &bytes);
   }
-  set_error_trap([](int number) { raised += " " + std::to_string(number); });
+  // With TVX_REPORT set the trap passes over the first error only, as the game's save does, and
+  // the next one is asked about in the error report.
+  if (std::getenv("TVX_REPORT") != nullptr) {
+    set_error_trap([](int number) {
+      raised += " " + std::to_string(number);
+      clear_error_trap();
+    });
+  } else {
+    set_error_trap([](int number) { raised += " " + std::to_string(number); });
+  }
   open_file_output(std::getenv("TVX_SAVE") != nullptr ? std::getenv("TVX_SAVE") : "", 1);
   for (int line = 0; line < 10; ++line) print_to_file(1, " " + std::to_string(1000 - line));
   clear_error_trap();
@@ -222,21 +239,6 @@ void save_scenario() {
   for (;;) {  // the file is closed when the program ends
     display();
     limit_fps(60);
-  }
-}
-
-void fps_scenario(Commands& commands) {
-  const int32_t screen = open_game_screen();
-  screen_move_centre();
-  title("probe fps");
-  set_dest(screen);
-  report("ready");
-  for (int frame = 0;; ++frame) {
-    draw_line(0, 0, 63, 63, frame % 256);  // something changes in every frame
-    display();
-    limit_fps(60);
-    std::string command;
-    if (commands.take(command)) report("presented " + std::to_string(win::presented_frames()));
   }
 }
 
@@ -284,7 +286,6 @@ void run_game() {
   if (scenario == "level") level_scenario();
   if (scenario == "dialog") dialog_scenario();
   if (scenario == "save") save_scenario();
-  if (scenario == "fps") fps_scenario(commands);
   if (scenario == "changes") changes_scenario(commands);
   report("unknown scenario '" + scenario + "'");
   quit_program();

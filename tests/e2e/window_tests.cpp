@@ -231,7 +231,7 @@ class Changes : public Probe {
 
 // Drawn through the palette shader or from RGBA uploads, as drivers without shaders get it, the
 // pictures are the same, and each equals a full redraw of its frame.
-TEST_F(Changes, OnlyTheChangedBandsAreDrawnAndTheWindowEqualsAFullRedraw) {
+TEST_F(Changes, ShaderAndUploadsShowTheSameFramesAndEachEqualsAFullRedraw) {
   const std::vector<Picture> shader = play({});
   const std::vector<Picture> rgba = play({{"TVX_NO_SHADERS", "1"}});
   ASSERT_EQ(shader.size(), rgba.size());
@@ -269,6 +269,12 @@ TEST_F(Probe, KeysReachKeyDownUnderTheirCodesAndReleasesFollowThePhysicalKey) {
   xdo({"keydown", "z", "sleep", "1.2", "keyup", "z"});
   tap("space");
   expect_lines({"down 122", "up 122", "down 32", "up 32"});
+
+  // A key pressed and released at once, before the game looked, is still seen held for a frame.
+  for (const auto& [key, code] : {std::pair<std::string, int>{"Escape", 27}, {"space", 32}, {"a", 97}, {"Up", 18432}}) {
+    xdo({"key", key});
+    expect_lines({"down " + std::to_string(code), "up " + std::to_string(code)});
+  }
 
   // Pause holds the game until the next key, which is swallowed.
   xdo({"key", "Pause"});
@@ -397,13 +403,39 @@ TEST_F(Probe, SoundsPlayOnceLoopAndStopAsTheWaveOutputShows) {
   EXPECT_EQ(pattern.size(), 7u);  // nothing sounds after the stop
 }
 
+// Without an audio output every sound open gives 0, and standard error says why and how to play
+// without sound.
 TEST_F(Probe, WithoutAudioOutputEverySoundOpenGivesZero) {
   Scratch scratch;
   const fs::path tone = scratch.dir / "tone.ogg";
+  const fs::path errors = scratch.dir / "errors.txt";
   write_tone(tone, 0.1, 440, 0.5);
-  start("sound", {{"ALSOFT_DRIVERS", "no-such-driver"}, {"TVX_TONE", tone.string()}});
+  start("sound", {{"ALSOFT_DRIVERS", "no-such-driver"}, {"TVX_TONE", tone.string()}}, errors.string());
   expect_lines({"missing 0", "garbage 0", "tone 0"});
   EXPECT_EQ(child_->exit_code(), 0);
+  EXPECT_NE(read_text(errors).find("terravex: no audio output could be opened; to play without sound, start the "
+                                   "game with ALSOFT_DRIVERS=null in its environment\n"),
+            std::string::npos)
+      << read_text(errors);
+}
+
+// A window that cannot open ends the program with exit code 1 and one line that says what failed.
+TEST(StartUp, AFailureToOpenTheWindowSaysWhatFailed) {
+  Scratch scratch;
+  const fs::path errors = scratch.dir / "errors.txt";
+  const auto failure = [&](const std::string& display) {
+    Child child({PROBE_PATH}, {{"DISPLAY", display}, {"TVX_PROBE", "frame"}, {"ALSOFT_DRIVERS", "null"}},
+                errors.string());
+    EXPECT_EQ(child.exit_code(), 1) << display;
+    return read_text(errors);
+  };
+  int unused = 299;
+  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) --unused;
+  const std::string nowhere = ":" + std::to_string(unused);
+  EXPECT_EQ(failure(nowhere), "terravex: cannot open the X display \"" + nowhere + "\"\n");
+  const Screen without_gl(640, 480, {"-extension", "GLX"});
+  EXPECT_EQ(failure(without_gl.name()).rfind("terravex: cannot make the window and its OpenGL context: ", 0), 0u)
+      << read_text(errors);
 }
 
 // A mono sound plays at its file's own level on every channel: the output's layout (OpenAL's
@@ -451,15 +483,21 @@ TEST_P(DialogAnswer, ZenityAnswersTheErrorReport) {
   }
 }
 
-TEST_F(Probe, ClosingTheWindowDuringTheErrorReportEndsTheProgramAndTakesTheReportAlong) {
-  start("dialog");
-  ASSERT_TRUE(child_->wait_for("asking"));
-  const std::string report = "Unhandled Error #5 - window_probe";
+// Closing the window while a save's error report is open: the report is taken away, the game
+// thread finishes the program, and the save's temporary file goes with the failed save.
+TEST_F(Probe, ClosingTheWindowDuringASavesErrorReportEndsTheProgramAndLeavesNothingBehind) {
+  Scratch scratch;
+  start("save", {{"TVX_SAVE", (scratch.dir / "scores.txt").string()}, {"TVX_FILE_LIMIT", "20"}, {"TVX_REPORT", "1"}});
+  const std::string report = "Unhandled Error #57 - window_probe";
   ASSERT_NE(windows_.find(report), 0u);
-  windows_.close(windows_.find("probe dialog"));
+  const std::vector<pid_t> dialogs = children_of(child_->pid());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), {}), 1) << "the save is under way";
+  windows_.close(windows_.find("probe save"));
   EXPECT_EQ(child_->exit_code(), 0);
-  std::this_thread::sleep_for(milliseconds(500));
-  EXPECT_EQ(windows_.find(report, milliseconds(0)), 0u);  // no question left behind for nobody
+  EXPECT_TRUE(process_ended(dialogs[0])) << "the dialog still runs";
+  EXPECT_TRUE(windows_.wait_gone(report)) << "the dialog is still on the screen";
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.dir), {}), 0) << "the failed save left nothing behind";
 }
 
 TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) {
@@ -536,8 +574,6 @@ TEST_P(SignalDuringDialog, LeavesNoDialogBehind) {
   ASSERT_EQ(dialogs.size(), 1u);
   kill(child_->pid(), GetParam());
   EXPECT_EQ(child_->end_signal(), GetParam());
-  const auto until = Clock::now() + milliseconds(5000);
-  while (!process_ended(dialogs[0]) && Clock::now() < until) std::this_thread::sleep_for(milliseconds(20));
   EXPECT_TRUE(process_ended(dialogs[0])) << "the dialog still runs";
   EXPECT_TRUE(windows_.wait_gone(report)) << "the dialog is still on the screen";
 }

@@ -11,7 +11,6 @@
 
 #include "game/game_state/game_state.h"
 #include "game/screens/screens.h"
-#include "platform/core/image_ops.h"
 #include "platform/headless/headless.h"
 #include "support/game_harness.h"
 #include "support/scripted_play.h"
@@ -54,10 +53,6 @@ void play_every_stage() {
 // Runs from the build folder, where the generated assets lie.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   harness::GameFolder::generated_assets();
-  headless::reuse_decoded_assets(true);
-  // The address sanitizer checks the 64-pixel loops' masked loads and stores lane by lane, which
-  // makes them the slowest of all here; the 16-pixel loops do the same work, checked at full speed.
-  rt::use_row_loops(rt::RowLoops::Blocks16);
   return 0;
 }
 

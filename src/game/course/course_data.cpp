@@ -45,7 +45,7 @@ int course_length() { return static_cast<int>(level_data.size()); }
 
 int course_byte(int position) {
   if (!in_course(position)) {
-    raise_error(5);
+    raise_error(ERROR_ILLEGAL_FUNCTION_CALL);
     return 0;
   }
   return static_cast<unsigned char>(level_data[position - 1]);
@@ -89,7 +89,7 @@ void read_next_column() {
 void spawn_from_record(int row, int type) {
   if (row == 0 || type > 15) return;
   if (type <= 0) {
-    raise_error(5);  // the logarithm of 0: nothing spawns
+    raise_error(ERROR_ILLEGAL_FUNCTION_CALL);  // the logarithm of 0: nothing spawns
     return;
   }
   // The kind is the number of the type's bit: log2 of the type, narrowed to single precision and

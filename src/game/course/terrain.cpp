@@ -27,7 +27,7 @@ void put_cell(int row, int x, int y, int w, int h) {
 // tile 0's cell is drawn.
 void draw_tile(int t, int row) {
   if (t < 0 || t > tile_x.upper()) {
-    raise_error(9);
+    raise_error(ERROR_SUBSCRIPT_OUT_OF_RANGE);
     t = 0;
   }
   put_cell(row, tile_x[t], tile_y[t], TILE_PIXELS, TILE_PIXELS);

@@ -24,7 +24,7 @@ struct CheckedArray {
  private:
   static int check(Subscript i) {
     if (i.value < 0 || i.value > UPPER) {
-      raise_error(9, i.where);
+      raise_error(ERROR_SUBSCRIPT_OUT_OF_RANGE, i.where);
       return 0;
     }
     return i.value;

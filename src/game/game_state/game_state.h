@@ -53,15 +53,9 @@ constexpr int16_t SHIP_STARTING = 2;  // about to start a life
 constexpr int FULL_FUEL = 112;          // fuel units of a full tank
 constexpr int FUEL_WARNING_LEVEL = 20;  // the warning loops from here down, until a tank lifts the fuel above it
 
-// ---- The keys the game tests with key_down ----
-constexpr int KEY_ESC = 27;
-constexpr int KEY_SPACE = 32;
-constexpr int KEY_FIRE = 97;   // a, without Shift or Caps Lock
-constexpr int KEY_BOMB = 122;  // z, likewise
-constexpr int KEY_UP = 18432;  // cursor keys: 256 x the scan code
-constexpr int KEY_LEFT = 19200;
-constexpr int KEY_RIGHT = 19712;
-constexpr int KEY_DOWN = 20480;
+// ---- The letter keys the game tests with key_down (the others are the runtime's KEY_ codes) ----
+constexpr int KEY_FIRE = 'a';  // without Shift or Caps Lock
+constexpr int KEY_BOMB = 'z';  // likewise
 
 // ---- Sizes of the field, the course and the ranking ----
 constexpr int TILE = 8;              // field pixels of a tile: a terrain column's width, a tile row, a text cell

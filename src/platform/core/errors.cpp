@@ -1,6 +1,8 @@
-// Runtime errors: the error trap, and otherwise the report that asks whether to go on.
+// Runtime errors: the error trap, and otherwise the report that asks whether to go on; and the
+// end of the program, which every way out takes.
 #include <cstdio>
 
+#include "platform/core/primitives.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -8,7 +10,6 @@ namespace rt {
 namespace {
 
 ErrorTrap trap = nullptr;
-ErrorDialog dialog = nullptr;
 std::string program_name = "terravex";
 
 // An error report the user answers No to ends the program as a failure.
@@ -16,23 +17,22 @@ constexpr int EXIT_AFTER_ERROR = 1;
 
 }  // namespace
 
-void set_error_dialog(ErrorDialog d) { dialog = d; }
 void set_program_name(const std::string& name) { program_name = name; }
 
 std::string error_description(int number) {
   switch (number) {
-    case 5: return "Illegal function call";
-    case 6: return "Overflow";
-    case 7: return "Out of memory";
-    case 9: return "Subscript out of range";
-    case 52: return "Bad file name or number";
-    case 53: return "File not found";
-    case 54: return "Bad file mode";
-    case 55: return "File already open";
-    case 57: return "Device I/O error";
-    case 61: return "Disk full";
-    case 62: return "Input past end of file";
-    case 70: return "Permission denied";
+    case ERROR_ILLEGAL_FUNCTION_CALL: return "Illegal function call";
+    case ERROR_OVERFLOW: return "Overflow";
+    case ERROR_OUT_OF_MEMORY: return "Out of memory";
+    case ERROR_SUBSCRIPT_OUT_OF_RANGE: return "Subscript out of range";
+    case ERROR_BAD_FILE_NUMBER: return "Bad file name or number";
+    case ERROR_FILE_NOT_FOUND: return "File not found";
+    case ERROR_BAD_FILE_MODE: return "Bad file mode";
+    case ERROR_FILE_ALREADY_OPEN: return "File already open";
+    case ERROR_DEVICE_IO: return "Device I/O error";
+    case ERROR_DISK_FULL: return "Disk full";
+    case ERROR_INPUT_PAST_END: return "Input past end of file";
+    case ERROR_PERMISSION_DENIED: return "Permission denied";
     default: return "Unprintable error";
   }
 }
@@ -51,6 +51,11 @@ std::string error_text(int number, unsigned line) {
   return text;
 }
 
+void end_with(int code, Ending how) {
+  close_all_files();
+  end_process(code, how);
+}
+
 }  // namespace rt
 
 void raise_error(int number, Where where) {
@@ -58,10 +63,12 @@ void raise_error(int number, Where where) {
     rt::trap(number);
     return;
   }
-  const bool go_on = rt::dialog != nullptr &&
-                     rt::dialog(rt::error_title(number), rt::error_text(number, where.line()));
-  if (!go_on) rt::end_process(rt::EXIT_AFTER_ERROR);
+  if (!rt::ask_to_continue(number, rt::error_title(number), rt::error_text(number, where.line()))) {
+    rt::end_with(rt::EXIT_AFTER_ERROR, rt::Ending::Error);
+  }
 }
 
 void set_error_trap(ErrorTrap handler) { rt::trap = handler; }
 void clear_error_trap() { rt::trap = nullptr; }
+
+void quit_program() { rt::end_with(0, rt::Ending::Quit); }

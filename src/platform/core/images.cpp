@@ -12,7 +12,6 @@
 
 #include "platform/core/decoders.h"
 #include "platform/core/image_ops.h"
-#include "platform/core/kept_decodes.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -127,7 +126,7 @@ void fill_box(Image& image, long x1, long y1, long x2, long y2, uint8_t index) {
 
 bool valid_index(int index, Where where) {
   if (index >= 0 && index <= 255) return true;
-  raise_error(5, where);
+  raise_error(ERROR_ILLEGAL_FUNCTION_CALL, where);
   return false;
 }
 
@@ -185,21 +184,17 @@ using rt::image_of;
 
 int32_t new_image(int width, int height, int /*bits: always 8*/, Where where) {
   if (width <= 0 || height <= 0) {
-    raise_error(5, where);
+    raise_error(ERROR_ILLEGAL_FUNCTION_CALL, where);
     return -1;
   }
   return rt::add_image(rt::blank_image(width, height));
 }
 
 int32_t load_image_file(const std::string& path, int /*bits: always 8*/) {
-  static rt::KeptDecodes<Image> kept;
   try {
-    if (const Image* image = kept.find(path)) return rt::add_image(std::make_unique<Image>(*image));
     rt::Picture picture;
     if (!rt::decode_png(path, 3, picture)) return -1;  // alpha plays no part
-    std::unique_ptr<Image> image = rt::indexed_image(picture);
-    kept.keep(path, *image);
-    return rt::add_image(std::move(image));
+    return rt::add_image(rt::indexed_image(picture));
   } catch (const std::bad_alloc&) {
     return -1;  // a picture too large for the memory left is one that cannot be loaded
   }

@@ -1,13 +1,8 @@
-// The row loops of the image copies: the copy that skips the clear colour, and the stretch, which
-// shuffles each block of destination pixels out of one load of the source row where the CPU can,
-// else takes them one by one from the column map.
-//
-// Where the CPU has AVX-512 (BW and VBMI), both work on 64 pixels at a time, and with a clear
-// colour they store only the pixels that are not clear, through a byte mask, without reading the
-// destination. Elsewhere they take 16 pixels at a time (the stretch's shuffle needs SSSE3).
+// The row loops of the image copies: the copy that skips the clear colour, 16 pixels at a time,
+// and the stretch, which shuffles each block of 16 destination pixels out of one load of the
+// source row where the CPU can (SSSE3), else takes them one by one from the column map.
 //
 // Callers clip first: these loops check nothing.
-#include <algorithm>
 #include <cstring>
 
 #include "platform/core/image_ops.h"
@@ -19,9 +14,9 @@
 namespace rt {
 namespace {
 
-RowLoops allowed_loops = RowLoops::Widest;
+constexpr int BLOCK = 16;  // pixels of a block: one 16-byte vector
 
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Bytes16 = uint8_t __attribute__((vector_size(BLOCK)));
 
 Bytes16 load16(const uint8_t* p) {
   Bytes16 v;
@@ -46,11 +41,11 @@ void stretch_columns(const uint8_t* from, uint8_t* to, const int32_t* cols, int 
 
 #if defined(__x86_64__)
 template <bool WITH_CLEAR>
-__attribute__((target("ssse3"))) void stretch_blocks_ssse3(const uint8_t* from, uint8_t* to, const StretchPlan& plan,
-                                                            int clear) {
+__attribute__((target("ssse3"))) void stretch_blocks(const uint8_t* from, uint8_t* to, const StretchPlan& plan,
+                                                      int clear) {
   for (const StretchPlan::Block& b : plan.blocks) {
     if (b.source < 0) {
-      stretch_columns(from, to, plan.cols.data(), b.x, b.x + 16, clear);
+      stretch_columns(from, to, plan.cols.data(), b.x, b.x + BLOCK, clear);
       continue;
     }
     const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + b.source));
@@ -60,77 +55,13 @@ __attribute__((target("ssse3"))) void stretch_blocks_ssse3(const uint8_t* from, 
   }
   stretch_columns(from, to, plan.cols.data(), plan.tail, plan.end, clear);
 }
-
-bool has_ssse3() {
-  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
-  return yes && allowed_loops != RowLoops::PixelByPixel;
-}
-
-bool has_avx512() {
-  static const bool yes =
-      (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"));
-  return yes && allowed_loops == RowLoops::Widest;
-}
-
-// The first `count` bytes of 64 (all 64 for 64 or more).
-__attribute__((target("avx512bw"))) __mmask64 first_bytes(long count) {
-  return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << std::max(count, 0L)) - 1;
-}
-
-__attribute__((target("avx512bw"))) void copy_row_skipping_avx512(const uint8_t* from, uint8_t* to, size_t count,
-                                                                   uint8_t clear) {
-  const __m512i clear_pixels = _mm512_set1_epi8(static_cast<char>(clear));
-  for (size_t x = 0; x < count; x += 64) {
-    const __mmask64 inside = first_bytes(static_cast<long>(count - x));
-    const __m512i pixels = _mm512_maskz_loadu_epi8(inside, from + x);
-    _mm512_mask_storeu_epi8(to + x, inside & _mm512_cmpneq_epi8_mask(pixels, clear_pixels), pixels);
-  }
-}
-
-// Each block's 64 pixels permuted out of one masked load of the source row (never past its end).
-template <bool WITH_CLEAR>
-__attribute__((target("avx512bw,avx512vbmi"))) void stretch_blocks_avx512(const uint8_t* from, uint8_t* to,
-                                                                           const StretchPlan& plan, int clear) {
-  const __m512i clear_pixels = _mm512_set1_epi8(static_cast<char>(clear));
-  for (const StretchPlan::Block& b : plan.blocks) {
-    if (b.source < 0) {
-      stretch_columns(from, to, plan.cols.data(), b.x, b.x + 64, clear);
-      continue;
-    }
-    const __m512i source = _mm512_maskz_loadu_epi8(first_bytes(plan.source_size - b.source), from + b.source);
-    // (The masked form: the plain one trips a false uninitialised-value warning of GCC 12.)
-    const __m512i pixels = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, _mm512_loadu_si512(b.shuffle), source);
-    if (WITH_CLEAR) {
-      _mm512_mask_storeu_epi8(to + b.x, _mm512_cmpneq_epi8_mask(pixels, clear_pixels), pixels);
-    } else {
-      _mm512_storeu_si512(to + b.x, pixels);
-    }
-  }
-  stretch_columns(from, to, plan.cols.data(), plan.tail, plan.end, clear);
-}
 #endif
-
-// Pixels a block of the stretch covers: what one shuffle of the CPU produces.
-int block_width() {
-#if defined(__x86_64__)
-  if (has_avx512()) return 64;
-#endif
-  return 16;
-}
 
 }  // namespace
 
-void use_row_loops(RowLoops loops) { allowed_loops = loops; }
-
 void copy_row_skipping(const uint8_t* from, uint8_t* to, size_t count, uint8_t clear) {
-#if defined(__x86_64__)
-  if (has_avx512()) {
-    copy_row_skipping_avx512(from, to, count, clear);
-    return;
-  }
-#endif
   size_t x = 0;
-  for (; x + 16 <= count; x += 16) store16(to + x, blend_clear(load16(from + x), load16(to + x), clear));
+  for (; x + BLOCK <= count; x += BLOCK) store16(to + x, blend_clear(load16(from + x), load16(to + x), clear));
   for (; x < count; ++x) {
     if (from[x] != clear) to[x] = from[x];
   }
@@ -150,8 +81,6 @@ std::vector<int32_t> stretch_map(long s1, long s2, int count, int source_size) {
 StretchPlan plan_stretch(long s1, long s2, int count, int source_size) {
   StretchPlan plan;
   plan.cols = stretch_map(s1, s2, count, source_size);
-  plan.source_size = source_size;
-  plan.width = block_width();
   // The map never falls back, so the columns inside the source form one run.
   int begin = 0;
   while (begin < count && plan.cols[begin] < 0) ++begin;
@@ -159,40 +88,50 @@ StretchPlan plan_stretch(long s1, long s2, int count, int source_size) {
   while (end < count && plan.cols[end] >= 0) ++end;
   plan.begin = begin;
   plan.end = end;
-  const int w = plan.width;
   int x = begin;
-  for (; x + w <= end; x += w) {
+  for (; x + BLOCK <= end; x += BLOCK) {
     StretchPlan::Block b{x, plan.cols[x], {}};
-    // Not one load: the block spans more source pixels than it has, or (16 wide, whose load has no
-    // mask) its load would pass the end of the source row.
-    if (plan.cols[x + w - 1] - b.source >= w || (w == 16 && b.source + 16 > source_size)) b.source = -1;
-    for (int i = 0; i < w && b.source >= 0; ++i) b.shuffle[i] = static_cast<uint8_t>(plan.cols[x + i] - b.source);
+    // Not one load: the block spans more source pixels than it has, or its load would pass the
+    // end of the source row.
+    if (plan.cols[x + BLOCK - 1] - b.source >= BLOCK || b.source + BLOCK > source_size) b.source = -1;
+    for (int i = 0; i < BLOCK && b.source >= 0; ++i) b.shuffle[i] = static_cast<uint8_t>(plan.cols[x + i] - b.source);
     plan.blocks.push_back(b);
   }
   plan.tail = x;
   return plan;
 }
 
-void stretch_row(const uint8_t* from, uint8_t* to, const StretchPlan& plan, int clear) {
+bool cpu_shuffles_blocks() {
 #if defined(__x86_64__)
-  if (plan.width == 64) {
-    if (clear < 0) {
-      stretch_blocks_avx512<false>(from, to, plan, clear);
-    } else {
-      stretch_blocks_avx512<true>(from, to, plan, clear);
-    }
-    return;
-  }
-  if (has_ssse3()) {
-    if (clear < 0) {
-      stretch_blocks_ssse3<false>(from, to, plan, clear);
-    } else {
-      stretch_blocks_ssse3<true>(from, to, plan, clear);
-    }
-    return;
-  }
+  static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
+  return yes;
+#else
+  return false;
 #endif
+}
+
+void stretch_row_by_blocks(const uint8_t* from, uint8_t* to, const StretchPlan& plan, int clear) {
+#if defined(__x86_64__)
+  if (clear < 0) {
+    stretch_blocks<false>(from, to, plan, clear);
+  } else {
+    stretch_blocks<true>(from, to, plan, clear);
+  }
+#else
+  stretch_row_by_columns(from, to, plan, clear);
+#endif
+}
+
+void stretch_row_by_columns(const uint8_t* from, uint8_t* to, const StretchPlan& plan, int clear) {
   stretch_columns(from, to, plan.cols.data(), plan.begin, plan.end, clear);
+}
+
+void stretch_row(const uint8_t* from, uint8_t* to, const StretchPlan& plan, int clear) {
+  if (cpu_shuffles_blocks()) {
+    stretch_row_by_blocks(from, to, plan, clear);
+  } else {
+    stretch_row_by_columns(from, to, plan, clear);
+  }
 }
 
 }  // namespace rt

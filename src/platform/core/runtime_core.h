@@ -36,9 +36,14 @@ void image_to_rgba(const Image& image, uint8_t* out);
 void indices_to_rgba(const uint8_t* indices, size_t count, const uint32_t* palette, uint8_t* out);
 
 // ---- Held-key table, fed by the window thread (or the headless script) ----
-// A press also counts as a typed key (see take_typed_key) until key_clear empties that buffer.
+// Key events: a press holds the key under `code` and latches it (see key_down), a release lets it go.
+void key_press(int code);
+void key_release(int code);
+// A script's exact state: held or not from now on, without a latch.
 void key_set(int code, bool held);
-void key_release_all();
+void keys_looked_at();  // a frame was handed over: latches the game has looked at end
+void key_release_all();  // every key released, every latch gone
+// A press also counts as a typed key (see take_typed_key) until key_clear empties that buffer.
 bool take_typed_key();  // true, and forgets it, when a key was typed since the last key_clear
 
 // ---- Time of day ----
@@ -58,21 +63,13 @@ std::vector<std::string> text_screen_rows();  // 25 rows of 80 characters (a cop
 // ---- Random generator state, for a fresh start ----
 void reset_random();
 
-// ---- Frame pacing on an injectable millisecond clock ----
-struct FrameClock {
-  int64_t (*now_ms)();          // a monotonic millisecond clock
-  void (*sleep_ms)(int ms);     // sleeps that long (the runtime keeps serving events meanwhile)
-};
-void set_frame_clock(FrameClock clock);  // the default is the steady clock and a real sleep
-void reset_frame_limiter();              // the next limit_fps call starts a new schedule
+// ---- Frame pacing ----
+void reset_frame_limiter();  // the next limit_fps call starts a new schedule
 
 // ---- Files ----
 void close_all_files();  // as close_file on every open number
 
-// ---- Runtime errors ----
-// The report's dialog: shows title and text, returns true for Yes. Each build installs its own.
-using ErrorDialog = bool (*)(const std::string& title, const std::string& text);
-void set_error_dialog(ErrorDialog dialog);
+// ---- Runtime errors and the end ----
 // Title and text of the report for error `number` raised at `line`, as the dialog shows them.
 std::string error_title(int number);
 std::string error_text(int number, unsigned line);
@@ -80,8 +77,8 @@ std::string error_description(int number);
 // The program's file name, shown in the report's title.
 void set_program_name(const std::string& name);
 
-// Ends the program with an exit code; each build provides it (the real one exits the process,
-// the headless one hands the end back to its caller).
-[[noreturn]] void end_process(int code);
+enum class Ending;
+// Every end of the program: the files closed, then the runtime ends it (see end_process).
+[[noreturn]] void end_with(int code, Ending how);
 
 }  // namespace rt

@@ -1,8 +1,10 @@
-// The 80 x 25 text screen: rows of characters and a cursor. The game thread writes it; the window
-// thread copies it out to draw it.
+// The 80 x 25 text screen: rows of characters and a cursor, and the operations that write it. The
+// game thread writes it; the window thread copies it out to draw it.
 #include <mutex>
 
+#include "platform/core/primitives.h"
 #include "platform/core/runtime_core.h"
+#include "platform/runtime.h"
 
 namespace rt {
 namespace {
@@ -57,3 +59,19 @@ std::vector<std::string> text_screen_rows() {
 }
 
 }  // namespace rt
+
+void print_string(const std::string& text, bool end_line) {
+  rt::text_screen_print(text, end_line);
+  rt::show_text_rows();
+}
+
+void print_make_fit(const std::string& text) { print_string(text, false); }
+
+void end_program() {
+  rt::close_all_files();
+  rt::text_screen_put(rt::TEXT_ROWS, 1, "Press any key to continue");
+  rt::show_text_rows();
+  key_clear();
+  rt::wait_for_key();
+  rt::end_with(0, rt::Ending::AfterKey);
+}

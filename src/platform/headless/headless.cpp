@@ -1,11 +1,12 @@
 // The headless runtime: runtime.h without a window or a sound device, driven by tests and tools.
+// It supplies the runtime's primitives (platform/core/primitives.h) and the window and sound
+// operations; the rest of the runtime is the shared code the real window uses too.
 #include "platform/headless/headless.h"
 
-#include <cstdlib>
 #include <map>
 
 #include "platform/core/decoders.h"
-#include "platform/core/kept_decodes.h"
+#include "platform/core/primitives.h"
 #include "platform/core/runtime_core.h"
 #include "platform/runtime.h"
 
@@ -23,6 +24,7 @@ struct State {
   std::vector<int> held_keys;  // what the script holds, so that only those need releasing
   std::function<bool(int)> answer = [](int) { return true; };
   std::vector<int> errors;
+  Report last_report;
   int64_t frames = 0;
   Frame last;
   std::function<void(const Frame&)> on_frame;
@@ -32,32 +34,13 @@ struct State {
   std::string title;
   bool centred = false;
   bool fullscreen = false;
-  int64_t clock_ms = 0;  // frame pacing runs on this clock: sleeping only moves it on
+  int64_t clock_us = 0;  // the runtime's clock: waiting only moves it on
+  int64_t waits = 0;
 };
 
 State state;
 
-// The report's number, read back from its title ("Unhandled Error #9 - terravex").
-int number_in_title(const std::string& title) {
-  const std::string prefix = "Unhandled Error #";
-  return std::atoi(title.c_str() + prefix.size());
-}
-
-bool answer_report(const std::string& title, const std::string& /*text*/) {
-  const int number = number_in_title(title);
-  state.errors.push_back(number);
-  return state.answer(number);
-}
-
-int64_t virtual_now_ms() { return state.clock_ms; }
-void virtual_sleep_ms(int ms) { state.clock_ms += ms; }
-
 void record_sound(const char* op, int32_t handle) { state.sounds.push_back(SoundOp{op, handle}); }
-
-[[noreturn]] void end(int code, const char* how) {
-  rt::close_all_files();
-  throw ProgramEnded{code, how};
-}
 
 }  // namespace
 
@@ -69,10 +52,9 @@ void reset() {
   rt::key_release_all();
   key_clear();
   rt::reset_random();
+  rt::reset_frame_limiter();
   rt::text_screen_clear();
   clear_error_trap();
-  rt::set_error_dialog(answer_report);
-  rt::set_frame_clock(rt::FrameClock{virtual_now_ms, virtual_sleep_ms});
 }
 
 void set_desktop(int width, int height) {
@@ -81,7 +63,10 @@ void set_desktop(int width, int height) {
 }
 void set_time_of_day(double seconds) { state.time_of_day = seconds; }
 void set_audio_available(bool available) { state.audio = available; }
-void reuse_decoded_assets(bool on) { rt::keep_decoded_assets(on); }
+
+int64_t clock_us() { return state.clock_us; }
+void set_clock_us(int64_t us) { state.clock_us = us; }
+int64_t waits() { return state.waits; }
 
 void hold_keys(const std::vector<int>& codes) {
   for (int code : state.held_keys) rt::key_set(code, false);
@@ -113,6 +98,7 @@ std::string sound_path(int32_t handle) {
 
 const std::vector<int>& error_log() { return state.errors; }
 void clear_error_log() { state.errors.clear(); }
+const Report& last_report() { return state.last_report; }
 
 bool text_screen_shown() { return state.text_shown; }
 std::vector<std::string> text_screen_rows() { return rt::text_screen_rows(); }
@@ -125,29 +111,21 @@ bool fullscreen_allowed() { return state.fullscreen; }
 
 using headless::state;
 
-[[noreturn]] void rt::end_process(int code) { headless::end(code, "error"); }
+// ---- The primitives ----
 
-int32_t desktop_width() { return state.desktop_width; }
-int32_t desktop_height() { return state.desktop_height; }
+int64_t rt::now_us() { return state.clock_us; }
 
-void set_screen(int32_t handle, Where where) {
-  if (handle == 0) {
-    rt::set_screen_image(0);
-    rt::text_screen_clear();
-    state.text_shown = true;
-    return;
-  }
-  if (rt::image_of(handle) == nullptr) {
-    raise_error(5, where);
-    return;
-  }
-  rt::set_screen_image(handle);
-  state.text_shown = false;
+void rt::wait_until(int64_t deadline_us) {
+  if (deadline_us <= state.clock_us) return;
+  ++state.waits;
+  state.clock_us = deadline_us;
 }
 
-void display() {
+void rt::show_screen(const Image* screen) { state.text_shown = screen == nullptr; }
+
+void rt::show_frame(const Image* screen) {
   headless::Frame& f = state.last;
-  if (const rt::Image* screen = rt::image_of(0)) {
+  if (screen != nullptr) {
     f.width = screen->width;
     f.height = screen->height;
     f.indices = screen->pixels;
@@ -159,33 +137,36 @@ void display() {
   if (state.on_frame) state.on_frame(f);
 }
 
-void delay(double /*seconds*/) {}
+void rt::show_text_rows() {}
+void rt::wait_for_key() {}
+
+bool rt::ask_to_continue(int number, const std::string& title, const std::string& text) {
+  state.errors.push_back(number);
+  state.last_report = {number, title, text};
+  return state.answer(number);
+}
+
+void rt::end_process(int code, Ending how) {
+  const char* const names[] = {"quit", "end_program", "error"};
+  throw headless::ProgramEnded{code, names[static_cast<int>(how)]};
+}
+
+// ---- Window and sound ----
+
+int32_t desktop_width() { return state.desktop_width; }
+int32_t desktop_height() { return state.desktop_height; }
+
 void screen_move_centre() { state.centred = true; }
 void allow_fullscreen(bool /*square_pixels*/, bool /*smooth*/) { state.fullscreen = true; }
 void title(const std::string& text) { state.title = text; }
 void icon() {}
 
-void print_string(const std::string& text, bool end_line) { rt::text_screen_print(text, end_line); }
-void print_make_fit(const std::string& text) { rt::text_screen_print(text, false); }
-
-[[noreturn]] void end_program() {
-  rt::text_screen_put(rt::TEXT_ROWS, 1, "Press any key to continue");
-  key_clear();
-  headless::end(0, "end_program");
-}
-
-[[noreturn]] void quit_program() { headless::end(0, "quit"); }
-
 float timer() { return rt::timer_from_seconds(state.time_of_day); }
 
 int32_t sound_open(const std::string& path) {
-  static rt::KeptDecodes<bool> decoded;  // files found good, when kept between runs
   if (!state.audio) return 0;
-  if (decoded.find(path) == nullptr) {
-    rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
-    if (!rt::decode_ogg_vorbis(path, sound)) return 0;
-    decoded.keep(path, true);
-  }
+  rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
+  if (!rt::decode_ogg_vorbis(path, sound)) return 0;
   const auto handle = static_cast<int32_t>(state.sound_files.size()) + 1;
   state.sound_files[handle] = path;
   return handle;

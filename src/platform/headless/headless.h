@@ -43,10 +43,11 @@ void reset();
 void set_desktop(int width, int height);
 void set_time_of_day(double seconds);
 void set_audio_available(bool available);  // without audio every sound_open gives 0
-// With reuse on, each picture and sound file is decoded once and its result reused, across
-// reset() too, while the file stays unchanged: for runs that start the game over and over on the
-// same assets. Off at first; reset() leaves it as it is.
-void reuse_decoded_assets(bool on);
+// The runtime's clock (microseconds from 0 at reset): limit_fps and delay wait on it, and waiting
+// only moves it on to the deadline. waits() counts the waits that had to move it, since the reset.
+int64_t clock_us();
+void set_clock_us(int64_t us);
+int64_t waits();
 void hold_keys(const std::vector<int>& codes);  // exactly these codes are held from now on
 void answer_errors(bool yes);
 void answer_errors_with(std::function<bool(int number)> answer);
@@ -63,9 +64,16 @@ void clear_sound_log();
 // The name of the file behind a sound handle ("" for none), e.g. "assets/laser.ogg".
 std::string sound_path(int32_t handle);
 
-// Runtime errors raised and reported (not those caught by an error trap), in order.
+// Runtime errors raised and reported (not those caught by an error trap), in order, and the last
+// report as its dialog would show it.
 const std::vector<int>& error_log();
 void clear_error_log();
+struct Report {
+  int number = 0;
+  std::string title;
+  std::string text;
+};
+const Report& last_report();
 
 // The text screen: 25 rows of 80 characters (trailing spaces kept), and whether it is shown.
 bool text_screen_shown();

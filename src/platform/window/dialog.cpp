@@ -52,7 +52,7 @@ std::string find_program(const std::string& name) {
 
 // The new process, from fork to exec, makes only calls that are safe there. The death signal comes
 // when the thread that started it ends: the game thread, which lasts as long as the program. The
-// dialog gets back what the game changed for itself: the blocked signals and the ignored SIGXFSZ.
+// dialog gets back what the game changed for itself: the blocked signals, the ignored SIGXFSZ and SIGPIPE.
 [[noreturn]] void become_dialog(const char* file, char* const argv[], pid_t game) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != game) _exit(NOT_STARTED);  // the game died before it could be told
@@ -60,6 +60,7 @@ std::string find_program(const std::string& name) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGXFSZ, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
   const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (quiet >= 0) dup2(quiet, STDERR_FILENO);  // toolkit chatter
   execve(file, argv, environ);

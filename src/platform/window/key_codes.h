@@ -1,4 +1,4 @@
-// Key codes of the held-key table, from the X key symbol that a key press gives.
+// Key codes of the held-key table (see runtime.h), from the X key symbol that a key press gives.
 //
 // Characters are held under their character code, so a letter typed with Shift or Caps Lock is
 // held under its capital (65-90). Cursor and other extended keys are held under 256 x their PC
@@ -8,12 +8,9 @@
 
 #include <X11/keysym.h>
 
-namespace win {
+#include "platform/runtime.h"
 
-constexpr int CODE_UP = 72 * 256;     // 18432
-constexpr int CODE_LEFT = 75 * 256;   // 19200
-constexpr int CODE_RIGHT = 77 * 256;  // 19712
-constexpr int CODE_DOWN = 80 * 256;   // 20480
+namespace win {
 
 // Shift, Ctrl, Alt and the lock keys: alone they type nothing and are held under no code.
 constexpr bool is_modifier_key(unsigned long sym) {
@@ -28,7 +25,7 @@ constexpr int code_for_symbol(unsigned long sym) {
   if (sym >= XK_KP_0 && sym <= XK_KP_9) return '0' + static_cast<int>(sym - XK_KP_0);
   if (sym >= XK_F1 && sym <= XK_F10) return (59 + static_cast<int>(sym - XK_F1)) * 256;
   switch (sym) {
-    case XK_Escape: return 27;
+    case XK_Escape: return KEY_ESC;
     case XK_BackSpace: return 8;
     case XK_Tab: case XK_ISO_Left_Tab: return 9;
     case XK_Return: case XK_KP_Enter: return 13;
@@ -39,13 +36,13 @@ constexpr int code_for_symbol(unsigned long sym) {
     case XK_KP_Decimal: return '.';
     case XK_KP_Divide: return '/';
     case XK_Home: case XK_KP_Home: return 71 * 256;
-    case XK_Up: case XK_KP_Up: return CODE_UP;
+    case XK_Up: case XK_KP_Up: return KEY_UP;
     case XK_Prior: case XK_KP_Prior: return 73 * 256;
-    case XK_Left: case XK_KP_Left: return CODE_LEFT;
+    case XK_Left: case XK_KP_Left: return KEY_LEFT;
     case XK_Begin: case XK_KP_Begin: return 76 * 256;
-    case XK_Right: case XK_KP_Right: return CODE_RIGHT;
+    case XK_Right: case XK_KP_Right: return KEY_RIGHT;
     case XK_End: case XK_KP_End: return 79 * 256;
-    case XK_Down: case XK_KP_Down: return CODE_DOWN;
+    case XK_Down: case XK_KP_Down: return KEY_DOWN;
     case XK_Next: case XK_KP_Next: return 81 * 256;
     case XK_Insert: case XK_KP_Insert: return 82 * 256;
     case XK_Delete: case XK_KP_Delete: return 83 * 256;

@@ -32,7 +32,7 @@ void release(unsigned keycode) {
   key_is_down[keycode] = false;
   const int code = held_code[keycode];
   held_code[keycode] = 0;
-  if (code != 0 && !code_held_by_another_key(code, keycode)) rt::key_set(code, false);
+  if (code != 0 && !code_held_by_another_key(code, keycode)) rt::key_release(code);
 }
 
 void release_all() {
@@ -46,7 +46,7 @@ bool handle_runtime_key(unsigned long sym, unsigned state) {
   const bool ctrl = state & ControlMask;
   const bool alt = state & Mod1Mask;
   if (sym == XK_Break || (sym == XK_Pause && ctrl) || (sym == XK_F4 && alt)) {
-    request_quit();
+    request_quit(0);
     return true;
   }
   if (sym == XK_Pause) {
@@ -74,7 +74,7 @@ void on_press(XKeyEvent& event) {
   }
   const int code = code_for_key(sym, keycode);
   held_code[keycode] = code;
-  if (code != 0) rt::key_set(code, true);
+  if (code != 0) rt::key_press(code);
   wake_game();  // a wait for a typed key ends
 }
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/core/primitives.h"
 #include "platform/window/window_runtime.h"
 
 namespace win {
@@ -19,16 +20,14 @@ Frame newest;                // the frame handed over last, not yet taken
 bool has_newest = false;
 Requests requests;
 
-std::atomic<bool> quit{false};
-std::atomic<bool> pause{false};
+std::atomic<bool> paused_flag{false};
 std::atomic<bool> text_shown{false};
 std::atomic<unsigned long> x_window{0};
-std::atomic<uint64_t> presented{0};
 std::atomic<int> desktop_width_px{0};
 std::atomic<int> desktop_height_px{0};
 
-// Written to wake the window thread; made before main runs, so every thread finds it open.
-const int window_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+// Written to wake the window thread: an eventfd, made as the window opens.
+std::atomic<int> window_wake{-1};
 
 // The game thread sleeps on this until its time is up or the window thread reports something.
 std::mutex game_wait_mutex;
@@ -46,18 +45,12 @@ void post(Change change) {
 
 }  // namespace
 
-int64_t steady_us() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 void post_frame(const rt::Image& image) {
   post([&] {
     newest.width = image.width;
     newest.height = image.height;
     newest.indices.assign(image.pixels.begin(), image.pixels.end());
     std::copy(std::begin(image.palette), std::end(image.palette), newest.palette.begin());
-    newest.handed_over_us = steady_us();
     has_newest = true;
   });
 }
@@ -105,6 +98,11 @@ Requests take_requests() {
   return taken;
 }
 
+bool make_window_wake() {
+  window_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return window_wake >= 0;
+}
+
 void wake_window() {
   const uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = write(window_wake, &one, sizeof one);  // full counter: already woken
@@ -127,40 +125,31 @@ void wake_game() {
 void wait_game(bool (*done)(), std::chrono::steady_clock::time_point until) {
   std::unique_lock lock(game_wait_mutex);
   for (;;) {
-    if (quit) {
+    if (quit_requested()) {
       lock.unlock();
-      rt::end_process(0);
+      rt::end_with(0, rt::Ending::Quit);
     }
     if (done != nullptr && done()) return;
     if (until == std::chrono::steady_clock::time_point::max()) {
       game_wait.wait(lock);
     } else if (game_wait.wait_until(lock, until) == std::cv_status::timeout) {
-      if (!quit) return;
+      if (!quit_requested()) return;
     }
   }
 }
 
-void request_quit() {
-  quit = true;
-  wake_window();
-  wake_game();
-}
-bool quit_requested() { return quit; }
-
 void end_if_quit_requested() {
-  if (quit) rt::end_process(0);
+  if (quit_requested()) rt::end_with(0, rt::Ending::Quit);
 }
-
-void sleep_serving(int ms) { wait_game(nullptr, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)); }
 
 void set_paused(bool paused) {
-  pause = paused;
+  paused_flag = paused;
   wake_game();
 }
-bool paused() { return pause; }
+bool paused() { return paused_flag; }
 
 void wait_while_paused() {
-  wait_game([] { return !pause; }, std::chrono::steady_clock::time_point::max());
+  wait_game([] { return !paused_flag; }, std::chrono::steady_clock::time_point::max());
 }
 
 void set_text_mode(bool on) {
@@ -178,8 +167,5 @@ void set_desktop_size(int width, int height) {
 }
 int desktop_w() { return desktop_width_px; }
 int desktop_h() { return desktop_height_px; }
-
-void count_presented_frame() { ++presented; }
-uint64_t presented_frames() { return presented; }
 
 }  // namespace win

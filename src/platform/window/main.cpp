@@ -1,9 +1,10 @@
 // The program's start and end on the real runtime: the executable's folder becomes the current
-// folder, the window opens on the main thread, the game runs on a thread of its own.
+// folder, the window opens on the main thread, the game runs on a thread of its own; and the one
+// way out that closing the window, Alt+F4, Break and the ending signals all take.
 //
-// SIGTERM, SIGINT and SIGHUP end the program as quit_program does. They are blocked in every
-// thread (main blocks them before any thread starts, and threads inherit it) and taken by one
-// thread that waits for them, so that the ending runs as ordinary code, not in a signal handler.
+// SIGTERM, SIGINT and SIGHUP are blocked in every thread (main blocks them before any thread
+// starts, and threads inherit it) and taken by one thread that waits for them, so that the quit
+// request runs as ordinary code, not in a signal handler.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -14,17 +15,19 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/core/primitives.h"
 #include "platform/runtime.h"
 #include "platform/window/window_runtime.h"
 
 namespace {
 
 constexpr int END_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
-// How long the game thread gets to end the program itself, closing its files, after a signal.
-constexpr auto SIGNAL_GRACE = std::chrono::seconds(1);
+// How long the game thread gets, after a quit request, to end the program itself and close its files.
+constexpr auto QUIT_GRACE = std::chrono::seconds(1);
 
-// The signal that is ending the program, 0 for none.
-std::atomic<int> ending_signal{0};
+// NO_QUIT until the first quit request, then the signal that made it (0 for none).
+constexpr int NO_QUIT = -1;
+std::atomic<int> quit_request{NO_QUIT};
 
 // Assets and scores.txt are found beside the executable, wherever it is started from.
 void enter_program_folder() {
@@ -35,15 +38,10 @@ void enter_program_folder() {
   std::filesystem::current_path(exe.parent_path(), error);
 }
 
-int64_t steady_ms() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 void start_game() {
   std::thread([] {
     run_game();
-    rt::end_process(0);  // run_game does not return; should it, the program ends normally
+    rt::end_with(0, rt::Ending::Quit);  // run_game does not return; should it, the program ends normally
   }).detach();
 }
 
@@ -60,25 +58,34 @@ sigset_t block_end_signals() {
   return taken;
 }
 
-// Waits for an ending signal, then asks the game thread to end the program (it does at its next
-// runtime call) and takes an open question away from it; ends the program itself if the game
-// thread has not done so after a grace period.
+// Turns each ending signal into a quit request.
 void watch_end_signals(sigset_t signals) {
   std::thread([signals] {
-    int signal = 0;
-    while (sigwait(&signals, &signal) != 0) {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&signals, &signal) == 0) win::request_quit(signal);
     }
-    ending_signal = signal;
-    win::request_quit();
-    win::close_dialog();
-    std::this_thread::sleep_for(SIGNAL_GRACE);
-    win::end_now(0);
   }).detach();
 }
 
 }  // namespace
 
 namespace win {
+
+void request_quit(int signal) {
+  int none = NO_QUIT;
+  if (!quit_request.compare_exchange_strong(none, signal)) return;  // the first request holds
+  close_dialog();  // a question open on the game thread is answered No, and the game thread goes on to the end
+  wake_window();
+  wake_game();
+  // The one watchdog: should the game thread not end the program in time, this thread does.
+  std::thread([] {
+    std::this_thread::sleep_for(QUIT_GRACE);
+    end_now(0);
+  }).detach();
+}
+
+bool quit_requested() { return quit_request != NO_QUIT; }
 
 void end_now(int code) {
   static std::atomic<bool> ending{false};
@@ -89,42 +96,32 @@ void end_now(int code) {
   close_dialog();
   std::fflush(stdout);  // not every stream: a thread reading standard input holds its lock
   std::fflush(stderr);
-  if (const int signal = ending_signal) {
+  const int request = quit_request;
+  if (request > 0) {
     // Ended by a signal: the program dies of it, as its starter expects, now that all is closed.
-    std::signal(signal, SIG_DFL);
+    std::signal(request, SIG_DFL);
     sigset_t just_this;
     sigemptyset(&just_this);
-    sigaddset(&just_this, signal);
+    sigaddset(&just_this, request);
     pthread_sigmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal);
-    code = 128 + signal;  // the shell's status for it, should the signal not end the program
+    raise(request);
+    code = 128 + request;  // the shell's status for it, should the signal not end the program
+  } else if (request == 0) {
+    code = 0;  // the window was closed: a report answered No on the way out is no failure
   }
   std::_Exit(code);  // no static destructors: the other thread may still be using what they free
 }
 
 }  // namespace win
 
-namespace rt {
-
-void end_process(int code) {
-  close_all_files();
-  win::end_now(code);
-}
-
-}  // namespace rt
-
-void quit_program() { rt::end_process(0); }
+void rt::end_process(int code, Ending /*how*/) { win::end_now(code); }
 
 int main(int argc, char** argv) {
   watch_end_signals(block_end_signals());  // before any other thread starts
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with its error instead
+  std::signal(SIGPIPE, SIG_IGN);  // so does a write to a closed pipe (a report on stderr, say)
   enter_program_folder();
-  if (!win::open_window(argc, argv)) {
-    std::fprintf(stderr, "terravex: cannot open a window (is DISPLAY set?)\n");
-    return 1;
-  }
+  if (!win::open_window(argc, argv)) return 1;  // it has said why
   win::open_audio();
-  rt::set_error_dialog(win::ask_yes_no);
-  rt::set_frame_clock({steady_ms, win::sleep_serving});  // a closed window ends the frame wait too
   win::run_window(start_game);
 }

@@ -1,55 +1,29 @@
 // The picture in the window: the newest frame (or the text screen) kept in GL textures and drawn
-// into the window, no more of it than changed.
+// into the window whenever it changed, the window's size or place changed, or the window was exposed.
+// A frame identical to the one shown costs a comparison and nothing more: on the attract screens
+// most frames are.
 //
 // Frames arrive as palette indices. Where the driver has shaders (GL 3.0), the indices go up as an
 // 8-bit texture and the palette as a 256 x 1 texture, and a fragment shader looks each colour up.
 // Smoothing must blend colours, not indices: for a smoothed picture the shader first writes the
 // colours into an RGBA texture of the picture's size (through a framebuffer object), which is then
-// drawn filtered, as any RGBA picture is. Without shaders the runtime turns the changed rows into
-// RGBA itself and uploads those. The text screen always goes up as RGBA.
-//
-// Only the rows that changed are uploaded, and only the band of the window over them is drawn,
-// where the back buffer is known to hold the picture shown last: with GLX_EXT_buffer_age (its age
-// says which earlier bands are missing there too), or with GLX_MESA_copy_sub_buffer, which shows
-// the band without exchanging the buffers. Without either, each change redraws the whole window.
+// drawn filtered, as any RGBA picture is. Without shaders the runtime turns the indices into RGBA
+// itself and uploads those. The text screen always goes up as RGBA. Every texture is clamped to
+// its edges, so that filtering never blends one edge of the picture into the other.
 #include <GL/glew.h>
-// GLEW comes first: it replaces the GL header that GLX would include.
+// GLEW comes first: it replaces the GL header that freeglut would include.
 #include <GL/freeglut.h>
-#include <GL/glxew.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <numeric>
-#include <sstream>
-#include <string>
 
 #include "platform/window/fit.h"
 #include "platform/window/window_runtime.h"
 
 namespace win {
+
+PictureSettings picture_settings;
+
 namespace {
-
-// A run of rows [begin, end): of the picture, or of the window counted from its top.
-struct Rows {
-  int begin = 0;
-  int end = 0;
-  bool empty() const { return begin >= end; }
-  int count() const { return end - begin; }
-  void add(Rows other) {
-    if (other.empty()) return;
-    *this = empty() ? other : Rows{std::min(begin, other.begin), std::max(end, other.end)};
-  }
-};
-
-// How a drawn band reaches the screen.
-enum class Showing {
-  SWAP_WHOLE,      // a swap; the back buffer's content after it is unknown, so everything is drawn
-  SWAP_WITH_AGE,   // a swap; the buffer's age says which earlier bands it lacks
-  COPY_BAND,       // the band copied to the front buffer; the back buffer keeps the whole picture
-};
-
-constexpr int AGE_HISTORY = 4;  // bands remembered for a back buffer up to this many swaps old
 
 const char* const VERTEX_SHADER = R"(#version 130
 out vec2 position;
@@ -69,7 +43,6 @@ void main() {
 })";
 
 struct Picture {
-  Showing showing = Showing::SWAP_WHOLE;
   GLuint program = 0;  // 0: no shaders, RGBA uploads
   GLuint index_texture = 0;
   GLuint palette_texture = 0;
@@ -81,12 +54,8 @@ struct Picture {
   std::vector<uint8_t> indices;  // the frame shown
   std::array<uint32_t, 256> palette{};
   std::vector<uint8_t> rgba;     // without shaders: the frame's colours
-  Rows stale_colours;            // with shaders: rows of colour_texture behind the indices
-  Rows damage;                   // picture rows not yet drawn into the window
-  bool damage_all = true;
-  Rows drawn[AGE_HISTORY];       // window rows drawn by the last swaps, newest first
-  int shown_width = 0;           // the window size the buffers had at the last swap
-  int shown_height = 0;
+  bool stale_colours = false;    // with shaders: colour_texture lags behind the indices
+  bool changed = false;          // not yet drawn into the window as it stands
 };
 Picture picture;
 
@@ -128,12 +97,14 @@ GLuint palette_program() {
   return program;
 }
 
-GLuint nearest_texture() {
+GLuint new_texture() {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   return texture;
 }
 
@@ -150,44 +121,33 @@ void resize_textures(int width, int height) {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-// The first and last rows in which two frames of the same size differ (none when identical).
-Rows changed_rows(const std::vector<uint8_t>& now, const std::vector<uint8_t>& before, int width, int height) {
-  const auto same = [&](int y) {
-    return std::memcmp(&now[static_cast<size_t>(y) * width], &before[static_cast<size_t>(y) * width], width) == 0;
-  };
-  Rows rows{0, height};
-  while (rows.begin < height && same(rows.begin)) ++rows.begin;
-  if (rows.begin == height) return {};
-  while (same(rows.end - 1)) --rows.end;
-  return rows;
+void upload_palette() {
+  static const auto identity = [] {
+    std::array<uint8_t, 256> all;
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+  }();
+  uint8_t colours[256 * 4];
+  rt::indices_to_rgba(identity.data(), identity.size(), picture.palette.data(), colours);
+  glBindTexture(GL_TEXTURE_2D, picture.palette_texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, colours);
 }
 
-void upload_rows(Rows rows, bool new_palette) {
-  const size_t first = static_cast<size_t>(rows.begin) * picture.width;
-  const size_t count = static_cast<size_t>(rows.count()) * picture.width;
+// The frame's indices (with shaders) or colours (without) into their texture.
+void upload_frame(bool new_palette) {
   if (picture.program != 0) {
     glBindTexture(GL_TEXTURE_2D, picture.index_texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.begin, picture.width, rows.count(), GL_RED, GL_UNSIGNED_BYTE,
-                    &picture.indices[first]);
-    if (new_palette) {
-      static const auto identity = [] {
-        std::array<uint8_t, 256> all;
-        std::iota(all.begin(), all.end(), 0);
-        return all;
-      }();
-      uint8_t colours[256 * 4];
-      rt::indices_to_rgba(identity.data(), identity.size(), picture.palette.data(), colours);
-      glBindTexture(GL_TEXTURE_2D, picture.palette_texture);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, colours);
-    }
-    picture.stale_colours.add(rows);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RED, GL_UNSIGNED_BYTE,
+                    picture.indices.data());
+    if (new_palette) upload_palette();
+    picture.stale_colours = true;
     return;
   }
   picture.rgba.resize(picture.indices.size() * 4);
-  rt::indices_to_rgba(&picture.indices[first], count, picture.palette.data(), &picture.rgba[first * 4]);
+  rt::indices_to_rgba(picture.indices.data(), picture.indices.size(), picture.palette.data(), picture.rgba.data());
   glBindTexture(GL_TEXTURE_2D, picture.colour_texture);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.begin, picture.width, rows.count(), GL_RGBA, GL_UNSIGNED_BYTE,
-                  &picture.rgba[first * 4]);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, picture.width, picture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                  picture.rgba.data());
 }
 
 // One quad over the whole viewport, texture row 0 (the picture's first row) at the top; drawing
@@ -222,97 +182,25 @@ void draw_colours(bool smooth) {
   glDisable(GL_TEXTURE_2D);
 }
 
-// With shaders, brings the stale rows of colour_texture up to date from the indices.
+// With shaders, brings colour_texture up to date with the indices.
 void refresh_colours() {
-  const Rows rows = picture.stale_colours;
-  if (rows.empty()) return;
+  if (!picture.stale_colours) return;
   glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
   glViewport(0, 0, picture.width, picture.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(0, rows.begin, picture.width, rows.count());
   draw_through_palette(true);
-  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  picture.stale_colours = {};
-}
-
-// The window rows that show the changed picture rows, with one picture row more on each side
-// (filtering reads the neighbours), within the picture's place in the window. Smoothing also
-// blends the first row with the last, as the texture wraps: a change to either draws them all.
-Rows window_rows(const Viewport& view, Rows changed, bool smooth) {
-  const Rows all{view.y, view.y + view.height};
-  if (smooth && (changed.begin == 0 || changed.end == picture.height)) return all;
-  const auto window_row = [&](int row) {
-    return view.y + static_cast<int>(static_cast<int64_t>(row) * view.height / picture.height);
-  };
-  const int top = window_row(std::max(changed.begin - 1, 0));
-  const int bottom = window_row(std::min(changed.end + 2, picture.height));
-  return {std::max(top, all.begin), std::min(bottom, all.end)};
-}
-
-// Adds the bands that an older back buffer lacks; the whole window when its age is not known.
-Rows with_older_bands(Rows rows, int client_height) {
-  const Rows whole{0, client_height};
-  unsigned age = 0;
-  glXQueryDrawable(glXGetCurrentDisplay(), glXGetCurrentDrawable(), GLX_BACK_BUFFER_AGE_EXT, &age);
-  if (age == 0 || age > AGE_HISTORY) return whole;
-  for (unsigned i = 0; i + 1 < age; ++i) rows.add(picture.drawn[i]);
-  return rows;
-}
-
-// Whether the GLX of this display offers an extension. GLEW's flags are not enough: they follow
-// the client library, which names extensions that this display's driver may not have.
-bool has_glx_extension(const std::string& name) {
-  Display* display = glXGetCurrentDisplay();
-  const char* all = glXQueryExtensionsString(display, DefaultScreen(display));
-  std::istringstream words(all != nullptr ? all : "");
-  for (std::string word; words >> word;) {
-    if (word == name) return true;
-  }
-  return false;
-}
-
-void remember_drawn(Rows rows) {
-  std::copy_backward(picture.drawn, picture.drawn + AGE_HISTORY - 1, picture.drawn + AGE_HISTORY);
-  picture.drawn[0] = rows;
-}
-
-// Draws the window rows `rows` of the picture placed at `view`; the whole window clears the bars too.
-void draw(const Viewport& view, Rows rows, int client_width, int client_height, bool smooth) {
-  const bool through_palette = picture.program != 0 && !picture.text;
-  if (through_palette && smooth) refresh_colours();
-  glViewport(0, 0, client_width, client_height);
-  if (rows.begin == 0 && rows.end == client_height) {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);  // the bars around the picture are black
-  } else {
-    glEnable(GL_SCISSOR_TEST);  // the bars lie outside the band and stay as they are
-    glScissor(0, client_height - rows.end, client_width, rows.count());
-  }
-  glViewport(view.x, client_height - view.y - view.height, view.width, view.height);
-  if (through_palette && !smooth) {
-    draw_through_palette(false);
-  } else {
-    draw_colours(smooth);
-  }
-  glDisable(GL_SCISSOR_TEST);
+  picture.stale_colours = false;
 }
 
 }  // namespace
 
 void init_picture() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // rows of indices are as long as the picture is wide
-  glGenTextures(1, &picture.colour_texture);
-  if (GLXEW_EXT_buffer_age && has_glx_extension("GLX_EXT_buffer_age")) {
-    picture.showing = Showing::SWAP_WITH_AGE;
-  } else if (GLXEW_MESA_copy_sub_buffer && has_glx_extension("GLX_MESA_copy_sub_buffer")) {
-    picture.showing = Showing::COPY_BAND;
-  }
-  // TVX_NO_SHADERS makes the runtime draw as it does without shaders, for tests of that way.
-  if (GLEW_VERSION_3_0 && std::getenv("TVX_NO_SHADERS") == nullptr) picture.program = palette_program();
+  picture.colour_texture = new_texture();
+  if (picture_settings.palette_shader && GLEW_VERSION_3_0) picture.program = palette_program();
   if (picture.program == 0) return;
-  picture.index_texture = nearest_texture();
-  picture.palette_texture = nearest_texture();
+  picture.index_texture = new_texture();
+  picture.palette_texture = new_texture();
   glGenFramebuffers(1, &picture.framebuffer);
 }
 
@@ -320,22 +208,13 @@ bool picture_take_frame(const Frame& frame) {
   if (frame.width < 1 || frame.height < 1) return false;  // nothing to show
   const bool resized = frame.width != picture.width || frame.height != picture.height;
   const bool new_palette = resized || picture.text || frame.palette != picture.palette;
+  if (!new_palette && frame.indices == picture.indices) return false;
   if (resized) resize_textures(frame.width, frame.height);
-  const Rows rows = new_palette ? Rows{0, frame.height}
-                                : changed_rows(frame.indices, picture.indices, frame.width, frame.height);
-  if (rows.empty()) return false;
   picture.text = false;
-  picture.indices.resize(frame.indices.size());
-  const size_t first = static_cast<size_t>(rows.begin) * frame.width;
-  std::copy(frame.indices.begin() + first, frame.indices.begin() + rows.end * frame.width,
-            picture.indices.begin() + first);
+  picture.indices = frame.indices;
   picture.palette = frame.palette;
-  upload_rows(rows, new_palette);
-  if (new_palette) {
-    picture_redraw_all();
-  } else {
-    picture.damage.add(rows);
-  }
+  upload_frame(new_palette);
+  picture.changed = true;
   return true;
 }
 
@@ -344,45 +223,32 @@ void picture_take_text(const std::vector<uint32_t>& pixels) {
   picture.text = true;
   glBindTexture(GL_TEXTURE_2D, picture.colour_texture);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, TEXT_WIDTH, TEXT_HEIGHT, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
-  picture_redraw_all();
+  picture.changed = true;
 }
 
 int picture_width() { return picture.width; }
 int picture_height() { return picture.height; }
 
-bool picture_changed() { return picture.width > 0 && (picture.damage_all || !picture.damage.empty()); }
+bool picture_changed() { return picture.width > 0 && picture.changed; }
 
-void picture_redraw_all() {
-  picture.damage_all = true;
-  picture.damage = {};
-}
+void picture_redraw() { picture.changed = true; }
 
 void present_picture(int client_width, int client_height, bool keep_aspect, bool smooth) {
   if (!picture_changed() || client_width < 1 || client_height < 1) return;
+  const bool through_palette = picture.program != 0 && !picture.text;
+  if (through_palette && smooth) refresh_colours();
+  glViewport(0, 0, client_width, client_height);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);  // the bars around the picture are black
   const Viewport view = fit_picture(picture.width, picture.height, client_width, client_height, keep_aspect);
-  const Rows whole{0, client_height};
-  Rows rows = picture.damage_all ? whole : window_rows(view, picture.damage, smooth);
-  if (picture.showing == Showing::SWAP_WITH_AGE) rows = with_older_bands(rows, client_height);
-  if (picture.showing == Showing::SWAP_WHOLE) rows = whole;
-  draw(view, rows, client_width, client_height, smooth);
-  if (picture.showing == Showing::COPY_BAND) {
-    if (client_width != picture.shown_width || client_height != picture.shown_height) {
-      // The buffers take a new window size only at a swap: swap once, then draw everything into
-      // the new back buffer, which copying leaves as it is from then on.
-      glutSwapBuffers();
-      picture.shown_width = client_width;
-      picture.shown_height = client_height;
-      rows = whole;
-      draw(view, rows, client_width, client_height, smooth);
-    }
-    glXCopySubBufferMESA(glXGetCurrentDisplay(), glXGetCurrentDrawable(), 0, client_height - rows.end, client_width,
-                         rows.count());
+  glViewport(view.x, client_height - view.y - view.height, view.width, view.height);
+  if (through_palette && !smooth) {
+    draw_through_palette(false);
   } else {
-    glutSwapBuffers();
-    remember_drawn(rows);
+    draw_colours(smooth);
   }
-  picture.damage = {};
-  picture.damage_all = false;
+  glutSwapBuffers();
+  picture.changed = false;
 }
 
 }  // namespace win

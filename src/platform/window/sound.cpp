@@ -1,12 +1,22 @@
-// Sound on OpenAL Soft: one source a sound, its whole file decoded when opened.
+// Sound on OpenAL Soft: one voice a sound, its whole file decoded when opened.
 // OpenAL mixes on its own thread, so sounds go on while the game thread is busy or waiting.
 //
 // Each sound is idle, playing once or looping; OpenAL's source state and looping flag hold that.
+//
+// A voice plays its sound at the file's own level on a stereo and on a mono output alike, though
+// the program cannot ask OpenAL which it has. The samples are held once, as a stereo buffer (a
+// mono file in both channels), and played by two sources at half gain: one "direct", whose
+// channels go to the output's left and right speakers as they are and are left out on an output
+// without them, and one panned as usual, which on a stereo output also puts each channel on its
+// own side and on a mono output sums them. So a stereo output gets the file's left and right, a
+// mono output their mean. (A mono buffer instead would be panned to the centre, which on a stereo
+// output costs each side about 4.5 dB.)
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 
 #include <climits>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -19,96 +29,79 @@ namespace {
 ALCdevice* device = nullptr;
 ALCcontext* context = nullptr;
 
+constexpr ALsizei SOURCES = 2;  // direct, panned
+constexpr ALfloat HALF = 0.5f;
+
 struct Voice {
-  ALuint source = 0;
   ALuint buffer = 0;
+  ALuint sources[SOURCES] = {};
 };
 std::vector<Voice> voices;  // handle h is voices[h - 1]
-std::mutex voices_mutex;    // the game thread uses them; the end of the program may come from the window thread
+std::mutex voices_mutex;    // the game thread uses them; the end of the program may come from another thread
 
 const Voice* voice_of(int32_t handle) {
   if (handle < 1 || handle > static_cast<int32_t>(voices.size())) return nullptr;  // 0 and strangers do nothing
   return &voices[handle - 1];
 }
 
-bool is_looping(ALuint source) {
+bool is_looping(const Voice& voice) {
   ALint state = 0;
   ALint looping = AL_FALSE;
-  alGetSourcei(source, AL_SOURCE_STATE, &state);
-  alGetSourcei(source, AL_LOOPING, &looping);
+  alGetSourcei(voice.sources[0], AL_SOURCE_STATE, &state);
+  alGetSourcei(voice.sources[0], AL_LOOPING, &looping);
   return state == AL_PLAYING && looping == AL_TRUE;
 }
 
-// Starts the source from its beginning; a source that is playing restarts.
-void start(ALuint source, bool looping) {
-  alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
-  alSourcePlay(source);
+void set_looping(const Voice& voice, bool looping) {
+  for (const ALuint source : voice.sources) alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
 }
 
-// Whether sounds can be played "direct": each channel of a buffer goes to the output channel of
-// the same name at full level, and a channel the output lacks is left out. Set when audio opens.
-bool direct_channels = false;
-
-// The channels of a 5.1 buffer, in OpenAL's order.
-constexpr int SURROUND_CHANNELS = 6;
-constexpr int FRONT_LEFT = 0;
-constexpr int FRONT_RIGHT = 1;
-constexpr int CENTRE = 2;
-
-// The sound in the front-left, front-right and centre channels of a 5.1 buffer, the others
-// silent; a two-channel file keeps its sides and has their mean in the centre. Played direct, a
-// stereo output sounds the sides and a mono output (whose one channel is the centre) the centre,
-// each at the file's own level. A mono buffer would be panned to the centre instead, which on a
-// stereo output costs each side about 4.5 dB.
-std::vector<short> front_channels(const short* samples, int frames, int channels) {
-  std::vector<short> surround(static_cast<size_t>(frames) * SURROUND_CHANNELS, 0);
-  for (size_t i = 0; i < static_cast<size_t>(frames); ++i) {
-    const short left = samples[i * channels];
-    const short right = samples[i * channels + channels - 1];
-    short* out = &surround[i * SURROUND_CHANNELS];
-    out[FRONT_LEFT] = left;
-    out[FRONT_RIGHT] = right;
-    out[CENTRE] = static_cast<short>((left + right) / 2);
-  }
-  return surround;
+// Starts both sources from their beginning, together; sources that are playing restart.
+void start(const Voice& voice, bool looping) {
+  set_looping(voice, looping);
+  alSourcePlayv(SOURCES, voice.sources);
 }
 
-// Fills the buffer with the decoded samples; false when they would not fit OpenAL's size type.
-bool fill_buffer(ALuint buffer, const short* samples, int frames, int channels, int rate) {
-  const int stored = direct_channels ? SURROUND_CHANNELS : channels;
-  if (frames > INT_MAX / (stored * static_cast<int>(sizeof(short)))) return false;
-  const ALsizei bytes = frames * stored * static_cast<ALsizei>(sizeof(short));
-  if (!direct_channels) {
-    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples, bytes, rate);
-    return true;
-  }
-  const std::vector<short> surround = front_channels(samples, frames, channels);
-  alBufferData(buffer, AL_FORMAT_51CHN16, surround.data(), bytes, rate);
-  return true;
+// The decoded sound as the stereo samples a voice holds: a mono file in both channels.
+void make_stereo(rt::Sound& sound) {
+  if (sound.channels == 2) return;
+  std::vector<int16_t> both(sound.samples.size() * 2);
+  for (size_t i = 0; i < sound.samples.size(); ++i) both[2 * i] = both[2 * i + 1] = sound.samples[i];
+  sound.samples = std::move(both);
+  sound.channels = 2;
 }
 
-// A new voice holding the decoded samples; false when OpenAL refuses.
-bool make_voice(const short* samples, int frames, int channels, int rate, Voice& voice) {
+void delete_voice(Voice& voice) {
+  alDeleteSources(SOURCES, voice.sources);  // ignores names never made (0)
+  alDeleteBuffers(1, &voice.buffer);
+}
+
+// A new voice holding the stereo samples; false, with nothing of it left, when OpenAL refuses.
+bool make_voice(const rt::Sound& sound, Voice& voice) {
+  if (sound.samples.size() > INT_MAX / sizeof(int16_t)) return false;  // beyond OpenAL's size type
   alGetError();
   alGenBuffers(1, &voice.buffer);
-  if (alGetError() != AL_NO_ERROR) return false;
-  if (!fill_buffer(voice.buffer, samples, frames, channels, rate) || alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &voice.buffer);
-    return false;
+  if (alGetError() == AL_NO_ERROR) {
+    alBufferData(voice.buffer, AL_FORMAT_STEREO16, sound.samples.data(),
+                 static_cast<ALsizei>(sound.samples.size() * sizeof(int16_t)), sound.rate);
   }
-  alGenSources(1, &voice.source);
+  if (alGetError() == AL_NO_ERROR) alGenSources(SOURCES, voice.sources);
   if (alGetError() != AL_NO_ERROR) {
-    alDeleteBuffers(1, &voice.buffer);
+    delete_voice(voice);
     return false;
   }
-  // Centred on the listener at the file's own level. AL_TRUE drops the channels the output lacks;
-  // remixing them into the others instead (AL_SOFT_direct_channels_remix) would add the centre to
-  // both sides of a stereo output.
-  alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
-  alSource3f(voice.source, AL_POSITION, 0, 0, 0);
-  if (direct_channels) alSourcei(voice.source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-  alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.buffer));
-  return alGetError() == AL_NO_ERROR;
+  for (const ALuint source : voice.sources) {
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);  // centred on the listener
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSourcef(source, AL_GAIN, HALF);
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(voice.buffer));
+  }
+  alSourcei(voice.sources[0], AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
+  if (alGetError() != AL_NO_ERROR) {
+    delete_voice(voice);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -117,23 +110,21 @@ namespace win {
 
 void open_audio() {
   device = alcOpenDevice(nullptr);
-  if (device == nullptr) return;
-  context = alcCreateContext(device, nullptr);
-  if (context == nullptr || alcMakeContextCurrent(context) != ALC_TRUE) {
-    if (context != nullptr) alcDestroyContext(context);
-    context = nullptr;
-    alcCloseDevice(device);
-    device = nullptr;
-    return;
-  }
-  direct_channels = alIsExtensionPresent("AL_SOFT_direct_channels") == AL_TRUE &&
-                    alIsExtensionPresent("AL_EXT_MCFORMATS") == AL_TRUE;
+  if (device != nullptr) context = alcCreateContext(device, nullptr);
+  if (context != nullptr && alcMakeContextCurrent(context) == ALC_TRUE) return;
+  if (context != nullptr) alcDestroyContext(context);
+  if (device != nullptr) alcCloseDevice(device);
+  context = nullptr;
+  device = nullptr;
+  // Every sound will fail to open, and the game stops at its load-error screen: say why here.
+  std::fprintf(stderr, "terravex: no audio output could be opened; to play without sound, start the game with "
+                       "ALSOFT_DRIVERS=null in its environment\n");
 }
 
 void close_audio() {
   std::lock_guard lock(voices_mutex);
   if (context == nullptr) return;
-  for (const Voice& voice : voices) alSourceStop(voice.source);
+  for (const Voice& voice : voices) alSourceStopv(SOURCES, voice.sources);
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context);
   alcCloseDevice(device);  // the wave writer, for one, completes its file here
@@ -145,14 +136,16 @@ void close_audio() {
 }  // namespace win
 
 int32_t sound_open(const std::string& path) {
-  std::lock_guard lock(voices_mutex);
-  if (context == nullptr) return 0;  // no audio output: no sound can be opened
-  rt::Sound sound;
-  Voice voice;
-  if (!rt::decode_ogg_vorbis(path, sound) ||
-      !make_voice(sound.samples.data(), sound.frames(), sound.channels, sound.rate, voice)) {
-    return 0;
+  {
+    std::lock_guard lock(voices_mutex);
+    if (context == nullptr) return 0;  // no audio output: no sound can be opened
   }
+  rt::Sound sound;  // decoded without the lock: the end of the program need not wait for it
+  if (!rt::decode_ogg_vorbis(path, sound)) return 0;
+  make_stereo(sound);
+  std::lock_guard lock(voices_mutex);
+  Voice voice;
+  if (context == nullptr || !make_voice(sound, voice)) return 0;
   voices.push_back(voice);
   return static_cast<int32_t>(voices.size());
 }
@@ -161,21 +154,21 @@ void sound_play(int32_t handle) {
   std::lock_guard lock(voices_mutex);
   const Voice* voice = voice_of(handle);
   if (voice == nullptr) return;
-  if (is_looping(voice->source)) {
-    alSourcei(voice->source, AL_LOOPING, AL_FALSE);  // ends after its current pass, not rewound
+  if (is_looping(*voice)) {
+    set_looping(*voice, false);  // ends after its current pass, not rewound
   } else {
-    start(voice->source, false);
+    start(*voice, false);
   }
 }
 
 void sound_loop(int32_t handle) {
   std::lock_guard lock(voices_mutex);
   const Voice* voice = voice_of(handle);
-  if (voice != nullptr && !is_looping(voice->source)) start(voice->source, true);
+  if (voice != nullptr && !is_looping(*voice)) start(*voice, true);
 }
 
 void sound_stop(int32_t handle) {
   std::lock_guard lock(voices_mutex);
   const Voice* voice = voice_of(handle);
-  if (voice != nullptr) alSourceRewind(voice->source);  // stopped, and the next start is from the beginning
+  if (voice != nullptr) alSourceRewindv(SOURCES, voice->sources);  // stopped; the next start is from the beginning
 }

@@ -1,5 +1,4 @@
-// The 80 x 25 text screen in the window: the writing operations of the game thread, and the
-// drawing of the rows into pixels on the window thread.
+// The 80 x 25 text screen in the window: its rows drawn into pixels on the window thread.
 //
 // The character shapes come from stb_easy_font (5 x 7 strokes with 2 rows of descender), widened
 // by one pixel for a bold, readable stroke and doubled in height to fill the 8 x 16 cells.
@@ -7,7 +6,6 @@
 
 #include <stb/stb_easy_font.h>
 
-#include "platform/runtime.h"
 #include "platform/window/window_runtime.h"
 
 namespace {
@@ -78,25 +76,3 @@ void render_text_screen(const std::vector<std::string>& rows, std::vector<uint32
 }
 
 }  // namespace win
-
-void print_string(const std::string& text, bool end_line) {
-  rt::text_screen_print(text, end_line);
-  win::wake_window();
-}
-
-void print_make_fit(const std::string& text) {
-  rt::text_screen_print(text, false);
-  win::wake_window();
-}
-
-void end_program() {
-  rt::close_all_files();
-  rt::text_screen_put(rt::TEXT_ROWS, 1, "Press any key to continue");
-  win::wake_window();
-  key_clear();
-  win::set_paused(false);  // a Pause pressed before is a key typed before
-  // Pause holds no game here: it is a key typed like any other. A closed window ends the program
-  // in the wait.
-  win::wait_game([] { return rt::take_typed_key() || win::paused(); }, std::chrono::steady_clock::time_point::max());
-  rt::end_process(0);
-}

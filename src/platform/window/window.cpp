@@ -11,15 +11,16 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
-#include <chrono>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/window/icon_image.h"
 #include "platform/window/window_runtime.h"
 
 namespace win {
 namespace {
-
-constexpr int QUIT_GRACE_MS = 1000;   // how long the game thread gets to end the program itself
 
 struct WindowState {
   Display* display = nullptr;  // freeglut's own X connection
@@ -36,8 +37,6 @@ struct WindowState {
   int saved_y = 0;
   int desktop_x = 0;           // top-left corner of the primary monitor on the X screen
   int desktop_y = 0;
-  bool quitting = false;
-  std::chrono::steady_clock::time_point quit_deadline;
 };
 WindowState state;
 
@@ -57,11 +56,11 @@ void present() {
 
 // freeglut asks for the whole window: it was exposed or reshaped.
 void on_display() {
-  picture_redraw_all();
+  picture_redraw();
   present();
 }
 
-void on_reshape(int, int) { picture_redraw_all(); }
+void on_reshape(int, int) { picture_redraw(); }
 
 // ---- What the window thread applies when woken ----
 
@@ -79,10 +78,8 @@ void show_newest_picture() {
     }
   } else if (take_frame(state.frame)) {
     state.showing_text = false;
-    const bool drawn = picture_take_frame(state.frame);
+    picture_take_frame(state.frame);
     present();
-    count_presented_frame();
-    log_frame(state.frame, drawn);
   }
   // Outside full screen the client area takes the picture's size.
   if ((picture_width() != width || picture_height() != height) && !state.fullscreen) {
@@ -126,7 +123,7 @@ bool window_manager_running() {
 void toggle_fullscreen() {
   if (!state.mode.fullscreen_allowed) return;
   state.fullscreen = !state.fullscreen;
-  picture_redraw_all();  // scaled and filtered anew, even before the window has its new size
+  picture_redraw();  // scaled and filtered anew, even before the window has its new size
   if (state.fullscreen) {
     state.fullscreen_by_hand = !window_manager_running();
     if (!state.fullscreen_by_hand) {
@@ -155,40 +152,20 @@ void apply_requests() {
   if (take_key_actions().toggle_fullscreen) toggle_fullscreen();
 }
 
-// The game thread ends the program at its next runtime call; if it is stuck elsewhere (a dialog,
-// a long computation), the window thread ends it after a grace period.
-void watch_quit() {
-  if (!quit_requested()) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!state.quitting) {
-    state.quitting = true;
-    state.quit_deadline = now + std::chrono::milliseconds(QUIT_GRACE_MS);
-  } else if (now >= state.quit_deadline) {
-    end_now(0);
-  }
-}
-
 // Everything the game thread or the keyboard may have asked for since the thread last looked.
 void serve() {
-  if (!state.gone) {
-    poll_keyboard();
-    show_newest_picture();
-    apply_requests();
-  }
-  watch_quit();
+  if (state.gone) return;
+  poll_keyboard();
+  show_newest_picture();
+  apply_requests();
 }
 
-// Sleeps until an X event, a key, a wake-up from the game thread, or the end of the quit grace.
+// Sleeps until an X event, a key or a wake-up from another thread.
 void wait_for_work() {
   if (XPending(state.display) > 0 || keyboard_pending()) return;  // already read from a socket
   pollfd sources[] = {{ConnectionNumber(state.display), POLLIN, 0}, {keyboard_fd(), POLLIN, 0},
                       {window_wake_fd(), POLLIN, 0}};
-  int timeout_ms = -1;
-  if (state.quitting) {
-    const auto left = state.quit_deadline - std::chrono::steady_clock::now();
-    timeout_ms = static_cast<int>(std::max<int64_t>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-  }
-  poll(sources, std::size(sources), timeout_ms);
+  poll(sources, std::size(sources), -1);
   clear_window_wake();  // what woke the thread is looked at next, whatever it was
 }
 
@@ -215,16 +192,45 @@ void find_desktop(Display* display) {
 
 void on_close() {
   state.gone = true;
-  request_quit();
+  request_quit(0);
+}
+
+// Taskbars and window managers know the window by its class.
+void set_class() {
+  char name[] = "terravex";
+  char class_name[] = "Terravex";
+  XClassHint hint{name, class_name};
+  XSetClassHint(state.display, state.x_window, &hint);
+}
+
+bool fail(const std::string& what) {
+  std::fprintf(stderr, "terravex: %s\n", what.c_str());
+  return false;
+}
+
+// freeglut's own failures (no GLX, no visual, no context) would end the process with a message
+// of its own; they end it with one that says what failed.
+void on_freeglut_error(const char* format, va_list args) {
+  char message[512];
+  std::vsnprintf(message, sizeof message, format, args);
+  fail(std::string(state.display == nullptr ? "cannot make the window and its OpenGL context: " : "the window failed: ") +
+       message);
+  end_now(1);
 }
 
 }  // namespace
 
 bool open_window(int& argc, char** argv) {
+  if (!make_window_wake()) return fail(std::string("cannot make the window's wake-up: ") + std::strerror(errno));
   // freeglut would end the process on its own without a display. The probe stays connected until
   // freeglut is: a server whose last client leaves resets and refuses connections for a moment.
+  const char* name = XDisplayName(nullptr);
   Display* probe = XOpenDisplay(nullptr);
-  if (probe == nullptr) return false;
+  if (probe == nullptr) {
+    return fail(*name != '\0' ? std::string("cannot open the X display \"") + name + "\""
+                               : std::string("cannot open an X display: DISPLAY is not set"));
+  }
+  glutInitErrorFunc(on_freeglut_error);
   glutInit(&argc, argv);
   find_desktop(probe);
   XCloseDisplay(probe);
@@ -235,15 +241,19 @@ bool open_window(int& argc, char** argv) {
                          state.desktop_y + (desktop_h() - TEXT_HEIGHT) / 2);
   glutInitWindowSize(TEXT_WIDTH, TEXT_HEIGHT);
   glutCreateWindow("");
-  if (glewInit() != GLEW_OK) return false;  // before any drawing
+  if (const GLenum error = glewInit(); error != GLEW_OK) {  // before any drawing
+    return fail(std::string("cannot load OpenGL with GLEW: ") + reinterpret_cast<const char*>(glewGetErrorString(error)));
+  }
   state.display = glXGetCurrentDisplay();
   state.x_window = glXGetCurrentDrawable();
   set_window_id(state.x_window);
+  set_class();
   init_picture();
   glutDisplayFunc(on_display);
   glutReshapeFunc(on_reshape);
   glutCloseFunc(on_close);
-  return open_keyboard(state.x_window);
+  if (!open_keyboard(state.x_window)) return fail(std::string("cannot open the keyboard's X connection to \"") + name + "\"");
+  return true;
 }
 
 void run_window(void (*start_game)()) {

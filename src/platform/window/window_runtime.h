@@ -26,7 +26,6 @@ struct Frame {
   int height = 0;
   std::vector<uint8_t> indices;
   std::array<uint32_t, 256> palette{};  // 0xAARRGGBB
-  int64_t handed_over_us = 0;  // steady clock, for the frame log
 };
 
 // What the game asked of the window: title, centring and icon once each since the window last
@@ -58,32 +57,33 @@ Requests take_requests();
 
 // ---- Waking the threads ----
 
-// Makes the window thread look at the mailbox, the flags and the text screen now. Async-signal-safe
-// (one write to an eventfd): a signal handler may call it after setting a flag.
+// Makes the eventfd that wakes the window thread; false when the system refuses it.
+bool make_window_wake();
+// Makes the window thread look at the mailbox, the flags and the text screen now (from any thread).
 void wake_window();
 // Window thread: the file descriptor to poll for wake-ups, and emptying it once woken.
 int window_wake_fd();
 void clear_window_wake();
-// Wakes the game thread from wait_game to look at its flags again (not from a signal handler).
+// Wakes the game thread from wait_game to look at its flags again.
 void wake_game();
 // Game thread: sleeps until done() holds (nullptr: never) or `until` passes (time_point::max():
 // never), looking again each time the game thread is woken; ends the program on a quit request.
 void wait_game(bool (*done)(), std::chrono::steady_clock::time_point until);
 
-// ---- Flags between the threads ----
+// ---- Quitting ----
 
-// The window was closed, Alt+F4 or Ctrl+Break: the game thread ends the program at its next
-// runtime call; the window thread ends it itself if the game thread does not come by soon. Wakes
-// both threads.
-void request_quit();
+// The one way out of closing the window, Alt+F4, Ctrl+Break and the ending signals (`signal`, 0
+// for none), from any thread but the game's: an open error report is taken away (answered No),
+// both threads are woken, and the game thread ends the program at its next runtime call, closing
+// its files. Should it not within a grace period, a watchdog ends the program itself. Only the
+// first request counts.
+void request_quit(int signal);
 bool quit_requested();
 // Ends the process at once from any thread: sound stopped, an open error report closed, the window
-// closes with the process.
+// closing with the process. After a quit request the exit code is 0, or the signal's death.
 [[noreturn]] void end_now(int code);
 // Game thread: ends the program (exit code 0) when a quit was requested.
 void end_if_quit_requested();
-// Game thread: sleeps until `ms` milliseconds passed, ending the program on a quit request meanwhile.
-void sleep_serving(int ms);
 
 // Pause key: the window thread sets it, the next typed key clears it; the game thread waits in
 // display() while it is set. Setting it wakes the game thread.
@@ -105,38 +105,33 @@ int desktop_h();
 void set_window_id(unsigned long id);
 unsigned long window_id();
 
-// Frames the window showed, counted for measurements; a frame identical to the one before counts,
-// though the window, already showing it, draws nothing.
-void count_presented_frame();
-uint64_t presented_frames();
-
 // ---- Window thread ----
-// Opens the window (freeglut + GLEW) and the keyboard connection; returns false without a display.
+// Opens the window (freeglut + GLEW) and the keyboard connection; false, after saying why on
+// standard error, when it cannot.
 bool open_window(int& argc, char** argv);
 // Runs the window's loop for ever; `start_game` is called once the window is up.
 [[noreturn]] void run_window(void (*start_game)());
 
 // ---- The picture in the window (window thread, GL context current) ----
-// Chooses how frames reach the screen (a palette shader where the driver has one, else RGBA
-// uploads) and how much of the window each change redraws.
+// How frames reach the screen: through the palette shader where the driver has one (GL 3.0), else
+// as RGBA uploads. Tests set this before the window opens, to run both.
+struct PictureSettings {
+  bool palette_shader = true;
+};
+extern PictureSettings picture_settings;
 void init_picture();
 // Takes a frame or the text screen's pixels (TEXT_WIDTH x TEXT_HEIGHT, 0xAARRGGBB) as the picture
-// to show, uploading only the rows that differ from the picture shown; false when none do.
+// to show; false for a frame identical to the picture shown, which then needs no drawing.
 bool picture_take_frame(const Frame& frame);
 void picture_take_text(const std::vector<uint32_t>& pixels);
 int picture_width();   // 0 before any picture
 int picture_height();
-// The whole window is drawn at the next present (reshape, expose, full-screen change).
-void picture_redraw_all();
-// Whether the next present has anything to draw.
-bool picture_changed();
-// Draws what changed since the last present into the client area and shows it: the picture at
-// the largest size that keeps its aspect (or filling the area), black bars around, smoothed or not.
+// The window is drawn anew at the next present (reshape, expose, full-screen change).
+void picture_redraw();
+bool picture_changed();  // whether the next present has anything to draw
+// Draws the picture into the client area, if it changed since it was last drawn, and shows it:
+// at the largest size that keeps its aspect (or filling the area), black bars around, smoothed or not.
 void present_picture(int client_width, int client_height, bool keep_aspect, bool smooth);
-
-// ---- Frame log, for measurements: one line a frame shown when TVX_FRAME_LOG names a file ----
-void log_frame(const Frame& frame, bool drawn);
-int64_t steady_us();  // the steady clock in microseconds
 
 // ---- Keyboard connection (window thread) ----
 // A second X connection on the window: sees every key by its physical key code, Pause included.
@@ -157,7 +152,7 @@ void close_audio();
 
 // ---- The error report's Yes/No dialog ----
 bool ask_yes_no(const std::string& title, const std::string& text);
-// Closes the dialog that is asking, if any (the program is ending): from any thread.
+// Closes the dialog that is asking, if any, and asks no more (the program is ending): from any thread.
 void close_dialog();
 
 // ---- Text screen: draws the rows of characters into 640 x 400 pixels (0xAARRGGBB) ----
