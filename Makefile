@@ -22,7 +22,9 @@ $(ASAN_BUILD)/CMakeCache.txt:
 build-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
 
-play: build
+# The game and its assets only; the tests and benchmarks are built by `make test` and `make bench`.
+play: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target terravex
 	cd $(BUILD) && ./terravex
 
 test: build build-asan

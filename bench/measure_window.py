@@ -1,26 +1,25 @@
 #!/usr/bin/env python3
 """Measures the real game's window under Xvfb, side by side for several builds.
 
-    bench/measure_window.py [--seconds S] [--rounds R] EXECUTABLE [EXECUTABLE ...]
+    bench/measure_window.py [--seconds S] [--rounds R] [--display :N] EXECUTABLE [EXECUTABLE ...]
 
-Each executable runs in its own Xvfb screen (1920 x 1080, so the window is 709 x 810), one after
-another, R rounds interleaved so that a busy machine weighs on every build alike. Each run has
-three phases: the attract screens from start-up on, play (SPACE starts a game; SPACE is tapped
-again every few seconds so that a lost game starts anew), and the game paused (the Pause key).
-For each phase it prints:
+Each executable runs in its own Xvfb screen (1920 x 1080, so the window is 709 x 810), or on the X
+display given with --display, one after another, R rounds interleaved so that a busy machine
+weighs on every build alike. Each run has three phases: the attract screens from start-up on, play
+(SPACE starts a game; SPACE is tapped again every few seconds so that a lost game starts anew),
+and the game paused (the Pause key). For each phase it prints:
 
   cpu%      CPU of the game's process plus its X server, in per cent of one core
-  game%/X%  the two parts of that
-  fps       frames shown per second
-  late      frames shown more than 25 ms after the one before
-  lat50/99  hand-over-to-shown latency, median and 99th percentile, in ms
+  game%/X%  the two parts of that (X% is "-" for a display whose server this user cannot see)
+  drawn     frames drawn per second (a frame identical to the one shown needs no drawing)
+  late      frames drawn more than 25 ms after the one before: in play, where every frame
+            changes, frames that came late or not at all
   wakeups   thread wake-ups of the game's process per second (context switches)
+  game/fr   wake-ups of its game thread (named "game") per frame, where it has that name
 
-The frames come from the runtime's frame log (TVX_FRAME_LOG: hand-over and shown time of every
-frame, a frame identical to the one before counting as shown). A build without that log is
-measured by its buffer swaps instead (a small LD_PRELOAD library hooking glXSwapBuffers, built
-here with cc): frames and late frames then, but no latency. The load of the machine is printed
-first: the CPU numbers are only comparable within one run.
+The frames are counted at the buffer swaps, by a small LD_PRELOAD library hooking glXSwapBuffers,
+built here with cc. The load of the machine is printed first: the CPU numbers are only comparable
+within one run.
 """
 import argparse
 import os
@@ -56,6 +55,7 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
 """
 
 LATE_MS = 25
+GAME_FPS = 60
 PHASES = ("attract", "play", "paused")
 
 
@@ -81,12 +81,15 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")  # utime + stime
 
 
-def context_switches(pid):
+def context_switches(pid, thread_name=None):
+    """Context switches of the process's threads, or of those of one name."""
     total = 0
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as status:
                 for line in status:
+                    if line.startswith("Name:") and thread_name is not None and line.split()[1] != thread_name:
+                        break
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                         total += int(line.split()[1])
         except FileNotFoundError:
@@ -111,36 +114,42 @@ def read_log(path):
         return []
 
 
-def frame_numbers(frame_log, swap_log, begin_us, end_us):
-    """fps, late frames and latencies (ms) of the frames shown between the two times."""
-    if frame_log:
-        shown = [(s, s - h) for h, s, *_ in frame_log if begin_us <= s < end_us]
-    else:
-        shown = [(s[0], None) for s in swap_log if begin_us <= s[0] < end_us]
-    times = [t for t, _ in shown]
+def frame_numbers(swap_log, begin_us, end_us):
+    """Frames drawn per second and late frames between the two times."""
+    times = [s[0] for s in swap_log if begin_us <= s[0] < end_us]
     late = sum(1 for a, b in zip(times, times[1:]) if b - a > LATE_MS * 1000)
-    latencies = sorted(l / 1000 for _, l in shown if l is not None)
-    return len(times) / ((end_us - begin_us) / 1e6), late, latencies
+    return len(times) / ((end_us - begin_us) / 1e6), late
 
 
-def percentile(values, p):
-    return values[min(len(values) - 1, int(p / 100 * len(values)))] if values else None
+def server_pid(display):
+    """The X server's process id from its lock file, or None."""
+    try:
+        with open(f"/tmp/.X{display.lstrip(':').split('.')[0]}-lock") as lock:
+            pid = int(lock.read().strip())
+        cpu_seconds(pid)  # readable by this user
+        return pid
+    except (OSError, ValueError):
+        return None
 
 
 class Run:
     """One executable in its own Xvfb screen."""
 
-    def __init__(self, executable, hook, folder):
-        self.display = free_display()
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def __init__(self, executable, hook, folder, display=None):
+        self.xvfb = None
+        self.display = display or free_display()
+        if display is None:
+            self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         while subprocess.run(["xdpyinfo"], env={**os.environ, "DISPLAY": self.display},
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            if self.xvfb is None or self.xvfb.poll() is not None:
+                raise RuntimeError(f"no X server answers on {self.display}")
             time.sleep(0.1)
-        self.frame_log = os.path.join(folder, "frames.log")
+        self.server = self.xvfb.pid if self.xvfb else server_pid(self.display)
         self.swap_log = os.path.join(folder, "swaps.log")
-        env = {**os.environ, "DISPLAY": self.display, "ALSOFT_DRIVERS": "null", "TVX_FRAME_LOG": self.frame_log,
-               "TVX_SWAP_LOG": self.swap_log, "LD_PRELOAD": hook}
+        env = {**os.environ, "DISPLAY": self.display, "ALSOFT_DRIVERS": "null", "TVX_SWAP_LOG": self.swap_log,
+               "LD_PRELOAD": hook}
         self.game = subprocess.Popen([os.path.abspath(executable)], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         self.window = ""
@@ -158,32 +167,41 @@ class Run:
     def key(self, *args):
         xdotool(self.display, *args)
 
+    def figures(self):
+        return (now_us(), cpu_seconds(self.game.pid), cpu_seconds(self.server) if self.server else None,
+                context_switches(self.game.pid), context_switches(self.game.pid, "game"))
+
     def measure(self, seconds, during=None):
-        begin_us, cpu0, x0, switches0 = now_us(), cpu_seconds(self.game.pid), cpu_seconds(self.xvfb.pid), \
-            context_switches(self.game.pid)
+        begin_us, cpu0, x0, switches0, game0 = self.figures()
         end = time.monotonic() + seconds
         while time.monotonic() < end:
             if during:
                 during()
             time.sleep(min(3, max(0, end - time.monotonic())))
-        end_us, cpu1, x1, switches1 = now_us(), cpu_seconds(self.game.pid), cpu_seconds(self.xvfb.pid), \
-            context_switches(self.game.pid)
+        end_us, cpu1, x1, switches1, game1 = self.figures()
         span = (end_us - begin_us) / 1e6
-        time.sleep(0.2)  # the last lines reach the logs
-        fps, late, latencies = frame_numbers(read_log(self.frame_log), read_log(self.swap_log), begin_us, end_us)
-        return {"game%": 100 * (cpu1 - cpu0) / span, "X%": 100 * (x1 - x0) / span, "fps": fps, "late": late,
-                "lat50": percentile(latencies, 50), "lat99": percentile(latencies, 99),
-                "wakeups": (switches1 - switches0) / span}
+        time.sleep(0.2)  # the last lines reach the log
+        drawn, late = frame_numbers(read_log(self.swap_log), begin_us, end_us)
+        frames = GAME_FPS * span
+        return {"game%": 100 * (cpu1 - cpu0) / span, "X%": 100 * (x1 - x0) / span if x0 is not None else None,
+                "drawn": drawn, "late": late, "wakeups": (switches1 - switches0) / span,
+                "game/fr": (game1 - game0) / frames if game1 else None}
 
     def close(self):
+        # SIGTERM, so that Xvfb removes its lock files.
         for process in (self.game, self.xvfb):
-            process.send_signal(signal.SIGKILL)
-            process.wait()
+            if process is not None and process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
 
 
-def run_once(executable, hook, seconds):
+def run_once(executable, hook, seconds, display):
     with tempfile.TemporaryDirectory(prefix="tvx-measure-") as folder:
-        run = Run(executable, hook, folder)
+        run = Run(executable, hook, folder, display)
         try:
             results = {}
             time.sleep(3)  # start-up done, the title showing
@@ -214,6 +232,7 @@ def main():
     parser.add_argument("executables", nargs="+")
     parser.add_argument("--seconds", type=float, default=20, help="length of the attract and play phases")
     parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--display", help="an X display to run on instead of an Xvfb screen of its own, e.g. :0")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory(prefix="tvx-hook-") as folder:
         hook = build_swap_hook(folder)
@@ -221,20 +240,19 @@ def main():
         runs = {exe: [] for exe in options.executables}
         for _ in range(options.rounds):
             for exe in options.executables:
-                runs[exe].append(run_once(exe, hook, options.seconds))
+                runs[exe].append(run_once(exe, hook, options.seconds, options.display))
         print(f"load average {load()} at the end")
-    header = f"{'phase':8} {'cpu%':>6} {'game%':>6} {'X%':>6} {'fps':>6} {'late':>5} {'lat50':>6} {'lat99':>6} {'wakeups':>8}"
+    header = f"{'phase':8} {'cpu%':>6} {'game%':>6} {'X%':>6} {'drawn':>6} {'late':>5} {'wakeups':>8} {'game/fr':>8}"
     medians = {}
     for exe, results in runs.items():
         print(f"\n{exe} (median of {len(results)} run(s))\n{header}")
         for phase in PHASES:
             row = {key: statistics.median([r[phase][key] for r in results]) if results[0][phase][key] is not None
                    else None for key in results[0][phase]}
-            row["cpu%"] = row["game%"] + row["X%"]
+            row["cpu%"] = row["game%"] + (row["X%"] or 0)
             medians[(exe, phase)] = row
-            print(f"{phase:8} {row['cpu%']:6.1f} {row['game%']:6.1f} {row['X%']:6.1f} {row['fps']:6.1f} "
-                  f"{row['late']:5.0f} {show(row['lat50'], '{:6.2f}')} {show(row['lat99'], '{:6.2f}')} "
-                  f"{row['wakeups']:8.0f}")
+            print(f"{phase:8} {row['cpu%']:6.1f} {row['game%']:6.1f} {show(row['X%'], '{:6.1f}')} "
+                  f"{row['drawn']:6.1f} {row['late']:5.0f} {row['wakeups']:8.0f} {show(row['game/fr'], '{:8.2f}')}")
     if len(options.executables) > 1:
         first = options.executables[0]
         for exe in options.executables[1:]:

@@ -40,6 +40,7 @@ void enter_program_folder() {
 
 void start_game() {
   std::thread([] {
+    pthread_setname_np(pthread_self(), "game");  // for debuggers and bench/measure_window.py
     run_game();
     rt::end_with(0, rt::Ending::Quit);  // run_game does not return; should it, the program ends normally
   }).detach();
