@@ -11,6 +11,7 @@
 #include "replay.h"
 #include "replay_run.h"
 #include "support/file_bytes.h"
+#include "support/load_error.h"
 
 namespace fs = std::filesystem;
 
@@ -165,7 +166,7 @@ TEST_F(ReplayTest, MissingAssetsEndAtTheLoadErrorScreen) {
   const replay_run::Result result = replay({"--assets", (dir_ / "nothing").string(), "--frames", "3"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.err.find("program ended in frame 0"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("Unable to load ./assets/sprite-sheet-medium-res-256.png"),
+  EXPECT_NE(result.err.find("| " + load_error::first_row("./assets/sprite-sheet-medium-res-256.png") + "\n"),
             std::string::npos)
       << result.err;
 }
