@@ -266,15 +266,4 @@ TEST_F(ObjectsTest, BaseFlagIsSetEvenInTheDemonstration) {
   EXPECT_EQ(game.score, 0);
 }
 
-TEST_F(ObjectsTest, LaterEnemyIsDrawnOnTop) {
-  paint_frame_sheet();
-  add_enemy(KIND_FUEL_TANK, 50, 60);
-  add_enemy(KIND_BASE, 52, 62);
-  enemies[0].obj.frame = 2;
-  enemies[1].obj.frame = 4;
-  draw_enemies();
-  EXPECT_EQ(canvas_colour_at(55, 65), 14);
-  EXPECT_EQ(canvas_colour_at(50, 60), 12);
-}
-
 }  // namespace

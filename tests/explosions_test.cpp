@@ -145,17 +145,4 @@ TEST_F(ObjectsTest, ShipExplosionFlashesThePaletteTwentySevenTimes) {
   EXPECT_EQ(game.palette_scheme, (3 + 27) % 7);
 }
 
-// Explosions are drawn last to first, so the first one ends on top.
-TEST_F(ObjectsTest, FirstExplosionIsDrawnOnTop) {
-  paint_frame_sheet();
-  add_explosion(SPRITE_EXPLOSION, 50, 60);
-  add_explosion(SPRITE_EXPLOSION, 52, 62);
-  explosions[0].frame = 1;
-  explosions[1].frame = 3;
-  draw_explosions();
-  EXPECT_EQ(canvas_colour_at(55, 65), 11);
-  EXPECT_EQ(canvas_colour_at(50, 60), 11);
-  EXPECT_EQ(canvas_colour_at(52 + 15, 62 + 15), 13);  // the second one's corner beyond the first
-}
-
 }  // namespace

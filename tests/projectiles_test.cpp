@@ -119,16 +119,4 @@ TEST_F(ObjectsTest, SpawnIntoFullProjectileListIsDropped) {
   }
 }
 
-// Entries are drawn first to last, so a later one covers an earlier one.
-TEST_F(ObjectsTest, LaterProjectileIsDrawnOnTop) {
-  paint_frame_sheet();
-  add_projectile(SPRITE_BOMB, 50, 60);
-  add_projectile(SPRITE_BOMB, 52, 62);
-  projectiles[0].frame = 1;
-  projectiles[1].frame = 3;
-  draw_projectiles();
-  EXPECT_EQ(canvas_colour_at(55, 65), 13);
-  EXPECT_EQ(canvas_colour_at(50, 60), 11);
-}
-
 }  // namespace

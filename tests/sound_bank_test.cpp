@@ -1,10 +1,7 @@
 // The sound bank over the headless runtime: loading by name, the operations it hands on, the
-// silent demonstration, and the load-error screen for a missing sound.
+// silent demonstration, and where loading stops at a missing sound.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,17 +9,12 @@
 #include "game/loading/loading.h"
 #include "platform/headless/headless.h"
 #include "support/game_harness.h"
-
-namespace fs = std::filesystem;
+#include "support/load_error.h"
 
 namespace {
 
 const std::vector<std::string> NAMES = {"laser",            "fuel-warning", "small-explosion", "engine",
                                         "rocket-explosion", "bomb",         "start-game",      "explosion"};
-
-void fresh_start() {
-  headless::reset();
-}
 
 std::vector<std::string> logged() {
   std::vector<std::string> ops;
@@ -32,7 +24,7 @@ std::vector<std::string> logged() {
 
 TEST(SoundBankTest, LoadsTheEightSoundsInSlotOrder) {
   harness::GameFolder folder;
-  fresh_start();
+  headless::reset();
   load_sounds();
   for (int slot = 0; slot < 8; ++slot) {
     EXPECT_GT(sounds[slot], 0) << NAMES[slot];
@@ -44,7 +36,7 @@ TEST(SoundBankTest, LoadsTheEightSoundsInSlotOrder) {
 
 TEST(SoundBankTest, PlayAndLoopAreSilentInTheDemonstrationButStopIsNot) {
   harness::GameFolder folder;
-  fresh_start();
+  headless::reset();
   load_sounds();
   for (int16_t state = STATE_TITLE; state <= STATE_MISSION_END; ++state) {
     headless::clear_sound_log();
@@ -59,23 +51,16 @@ TEST(SoundBankTest, PlayAndLoopAreSilentInTheDemonstrationButStopIsNot) {
   }
 }
 
-TEST(SoundBankTest, MissingSoundIsNamedByItsBareNameAndEndsStartUp) {
-  const fs::path assets = fs::temp_directory_path() / ("terravex-sounds-" + std::to_string(::getpid()));
-  fs::create_directories(assets);
-  for (const std::string& name : NAMES) {
-    if (name != "bomb") fs::copy_file(harness::GameFolder::generated_assets() / (name + ".ogg"), assets / (name + ".ogg"));
-  }
-  {
-    harness::GameFolder folder(assets);
-    fresh_start();
-    EXPECT_THROW(load_sounds(), headless::ProgramEnded);
-    ASSERT_TRUE(headless::text_screen_shown());
-    const std::vector<std::string> rows = headless::text_screen_rows();
-    EXPECT_EQ(rows[0].substr(0, rows[0].find_last_not_of(' ') + 1), "Unable to load bomb");
-    for (int slot = 0; slot < 5; ++slot) EXPECT_GT(sounds[slot], 0) << NAMES[slot];
-    for (int slot = 5; slot < 8; ++slot) EXPECT_EQ(sounds[slot], 0) << NAMES[slot];
-  }
-  fs::remove_all(assets);
+// Loading stops at the missing sound: the sounds before it have their handles, it and the ones
+// after it none.
+TEST(SoundBankTest, AMissingSoundEndsLoadingAtItsSlot) {
+  harness::GameFolder folder("");
+  folder.copy_assets_without({"bomb.ogg"});
+  headless::reset();
+  EXPECT_THROW(load_sounds(), headless::ProgramEnded);
+  EXPECT_TRUE(load_error::screen_names("bomb"));
+  for (int slot = 0; slot < 5; ++slot) EXPECT_GT(sounds[slot], 0) << NAMES[slot];
+  for (int slot = 5; slot < 8; ++slot) EXPECT_EQ(sounds[slot], 0) << NAMES[slot];
 }
 
 }  // namespace

@@ -11,31 +11,11 @@
 #include "platform/headless/headless.h"
 #include "support/case_names.h"
 #include "support/game_harness.h"
+#include "support/load_error.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const HINT = "Please make sure EXE is in same folder as terravex";
-const char* const IDE_HINT =
-    "(Set Run/Output EXE to Source Folder option in the IDE before compiling)";
-
-std::string trimmed(const std::string& row) {
-  const size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? "" : row.substr(0, end + 1);
-}
-
-// The load-error screen naming `path`, with the end of the program below.
-void expect_load_error_screen(const std::string& path) {
-  ASSERT_TRUE(headless::text_screen_shown());
-  const std::vector<std::string> rows = headless::text_screen_rows();
-  ASSERT_EQ(rows.size(), 25u);
-  EXPECT_EQ(trimmed(rows[0]), "Unable to load " + path);
-  EXPECT_EQ(trimmed(rows[1]), HINT);
-  EXPECT_EQ(trimmed(rows[2]), IDE_HINT);
-  for (int r = 3; r < 24; ++r) EXPECT_EQ(trimmed(rows[r]), "") << "row " << r + 1;
-  EXPECT_EQ(trimmed(rows[24]), "Press any key to continue");
-}
 
 TEST(WindowSize, ThreeQuartersOfTheLimitingDesktopDimension) {
   struct Case {
@@ -124,9 +104,13 @@ TEST(Startup, BuiltInTablesInTheirOrder) {
   EXPECT_EQ(characters, 97u);
 }
 
+// A picture or a sound that start-up cannot load: the load-error screen, whole, naming the first
+// one missing, and the end of the program. Pictures are loaded before the course file, sounds
+// after it.
 struct MissingAsset {
   std::vector<std::string> left_out;
   std::string named;
+  bool course_read;  // start-up reached the course file first
 };
 
 void PrintTo(const MissingAsset& c, std::ostream* os) {
@@ -136,29 +120,36 @@ void PrintTo(const MissingAsset& c, std::ostream* os) {
 
 class MissingAssetTest : public ::testing::TestWithParam<MissingAsset> {};
 
-TEST_P(MissingAssetTest, ShowsTheLoadErrorScreenAndEndsBeforeTheCourse) {
+TEST_P(MissingAssetTest, ShowsTheLoadErrorScreenAndEndsTheProgram) {
+  const MissingAsset& c = GetParam();
   harness::GameFolder folder("");
-  std::vector<std::string> left_out = GetParam().left_out;
-  left_out.push_back("game-data.bin");
+  std::vector<std::string> left_out = c.left_out;
+  left_out.push_back("game-data.bin");  // made anew, empty, when start-up reads the course
   folder.copy_assets_without(left_out);
   EXPECT_FALSE(harness::boot());
-  expect_load_error_screen(GetParam().named);
-  EXPECT_FALSE(fs::exists(folder.path() / "assets" / "game-data.bin"))
-      << "the course file was opened after the failed image";
+  std::vector<std::string> screen(25, "");
+  screen[0] = load_error::first_row(c.named);
+  screen[1] = "Please make sure EXE is in same folder as terravex";
+  screen[2] = "(Set Run/Output EXE to Source Folder option in the IDE before compiling)";
+  screen[24] = "Press any key to continue";
+  EXPECT_EQ(load_error::shown_rows(), screen);
+  EXPECT_EQ(fs::exists(folder.path() / "assets" / "game-data.bin"), c.course_read);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Images, MissingAssetTest,
-    ::testing::Values(MissingAsset{{"sprite-sheet-medium-res-256.png"},
-                                   "./assets/sprite-sheet-medium-res-256.png"},
-                      MissingAsset{{"stars-3.png"}, "./assets/stars-3.png"},
-                      MissingAsset{{"stars-3.png", "stars-4.png"}, "./assets/stars-3.png"}),
+    PicturesAndSounds, MissingAssetTest,
+    ::testing::Values(
+        MissingAsset{{"sprite-sheet-medium-res-256.png"}, "./assets/sprite-sheet-medium-res-256.png", false},
+        MissingAsset{{"stars-3.png"}, "./assets/stars-3.png", false},
+        MissingAsset{{"stars-3.png", "stars-4.png"}, "./assets/stars-3.png", false},
+        MissingAsset{{"bomb.ogg"}, "bomb", true},
+        MissingAsset{{"laser.ogg", "explosion.ogg"}, "laser", true}),
     CaseName());
 
 TEST(Startup, MissingAssetsFolderNamesTheSpriteSheet) {
   harness::GameFolder folder("");
   EXPECT_FALSE(harness::boot());
-  expect_load_error_screen("./assets/sprite-sheet-medium-res-256.png");
+  EXPECT_TRUE(load_error::screen_names("./assets/sprite-sheet-medium-res-256.png"));
   EXPECT_FALSE(fs::exists(folder.path() / "assets"));
 }
 
@@ -167,7 +158,7 @@ TEST(Startup, AnUndecodableImageIsMissingToo) {
   folder.copy_assets_without({"stars-1.png"});
   std::ofstream(folder.path() / "assets" / "stars-1.png") << "not a picture";
   EXPECT_FALSE(harness::boot());
-  expect_load_error_screen("./assets/stars-1.png");
+  EXPECT_TRUE(load_error::screen_names("./assets/stars-1.png"));
 }
 
 TEST(Startup, MissingCourseFileIsCreatedEmpty) {

@@ -15,6 +15,7 @@
 #include "game/game_state/game_state.h"
 #include "platform/headless/headless.h"
 #include "support/game_harness.h"
+#include "support/load_error.h"
 
 namespace {
 
@@ -322,7 +323,8 @@ TEST_F(GameE2eTest, TheStartGameSoundReachesTheWaveFile) {
   EXPECT_GE(first_loud, 10u) << "the title is silent until SPACE";
 }
 
-// A picture or a sound that cannot be loaded: the text screen names it, and a key ends the program.
+// A picture or a sound that the real game cannot load: the text screen, in a window of its size,
+// names it, and a key ends the program.
 struct MissingFile {
   std::string case_name;
   std::string file;   // in the assets folder
@@ -343,21 +345,14 @@ TEST_P(LoadErrorTest, ShowsTheTextScreenAndEndsAfterAKey) {
   wait(0.3);
   const Geometry g = windows_.geometry(id);
   const Picture p = shot();
-  // Text rows are 16 pixels high and characters 8 wide.
-  const auto grey_extent = [&](int row) {
-    int right = -1;
-    for (int y = g.y + 16 * (row - 1); y < g.y + 16 * row; ++y) {
-      for (int x = g.x; x < g.x + 640; ++x) right = p.at(x, y) == LIGHT_GREY ? std::max(right, x - g.x) : right;
-    }
-    return right;
-  };
-  const size_t first_line = std::string("Unable to load ").size() + named.size();
-  EXPECT_GE(grey_extent(1), static_cast<int>(8 * (first_line - 1))) << "row 1 names " << named;
-  EXPECT_LT(grey_extent(1), static_cast<int>(8 * first_line)) << "row 1 names " << named;
-  EXPECT_GE(grey_extent(2), 8 * 40) << "row 2";
-  EXPECT_GE(grey_extent(3), 8 * 60) << "row 3";
-  for (int row = 4; row <= 24; ++row) EXPECT_EQ(grey_extent(row), -1) << "row " << row;
-  EXPECT_GE(grey_extent(25), 8 * 20) << "\"Press any key to continue\"";
+  // The right end of the first text row's light grey: rows are 16 pixels high, characters 8 wide.
+  int right = -1;
+  for (int y = g.y; y < g.y + 16; ++y) {
+    for (int x = g.x; x < g.x + 640; ++x) right = p.at(x, y) == LIGHT_GREY ? std::max(right, x - g.x) : right;
+  }
+  const int characters = static_cast<int>(load_error::first_row(named).size());
+  EXPECT_GE(right, 8 * (characters - 1)) << "row 1 names " << named;
+  EXPECT_LT(right, 8 * characters) << "row 1 names " << named;
   EXPECT_EQ(game_->exit_code(std::chrono::milliseconds(300)), std::nullopt) << "waits for a key";
   tap("Return");
   EXPECT_EQ(game_->exit_code(), 0);

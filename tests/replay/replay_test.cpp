@@ -11,6 +11,7 @@
 #include "replay.h"
 #include "replay_run.h"
 #include "support/file_bytes.h"
+#include "support/load_error.h"
 
 namespace fs = std::filesystem;
 
@@ -165,7 +166,7 @@ TEST_F(ReplayTest, MissingAssetsEndAtTheLoadErrorScreen) {
   const replay_run::Result result = replay({"--assets", (dir_ / "nothing").string(), "--frames", "3"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.err.find("program ended in frame 0"), std::string::npos) << result.err;
-  EXPECT_NE(result.err.find("Unable to load ./assets/sprite-sheet-medium-res-256.png"),
+  EXPECT_NE(result.err.find("| " + load_error::first_row("./assets/sprite-sheet-medium-res-256.png") + "\n"),
             std::string::npos)
       << result.err;
 }
@@ -189,20 +190,35 @@ TEST_F(ReplayTest, ErrorsOfTheFrameAreTraced) {
   EXPECT_EQ(field(ended[0], "ended"), "true");
 }
 
+std::string capture_name(int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+  return name;
+}
+
 TEST_F(ReplayTest, CapturesAreTheHashedFramesAtTheScreenSize) {
+  const auto capturing_into = [](const fs::path& folder) {
+    return std::vector<std::string>{"--frames", "4", "--desktop", "1920x1080", "--png", folder.string(), "--png-at", "1,3"};
+  };
   const fs::path pictures = dir_ / "png";
-  const std::vector<std::string> lines = traced(
-      {"--frames", "4", "--desktop", "1920x1080", "--png", pictures.string(), "--png-at", "1,3"});
+  const std::vector<std::string> lines = traced(capturing_into(pictures));
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_FALSE(fs::exists(pictures / "frame-000002.png"));
+  EXPECT_FALSE(fs::exists(pictures / capture_name(2)));
   for (const int k : {1, 3}) {
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%06d.png", k);
-    const std::optional<png_io::Pixels> picture = png_io::read(pictures / name, 4);
-    ASSERT_TRUE(picture) << name;
+    const std::optional<png_io::Pixels> picture = png_io::read(pictures / capture_name(k), 4);
+    ASSERT_TRUE(picture) << capture_name(k);
     EXPECT_EQ(picture->width, 709);
     EXPECT_EQ(picture->height, 810);
     EXPECT_EQ(field(lines[k], "frame_hash"), "\"" + replay::frame_hash(picture->bytes) + "\"");
+  }
+
+  // Without a trace no frame is hashed; the captures are the same.
+  const fs::path untraced = dir_ / "png-untraced";
+  const replay_run::Result result = replay(capturing_into(untraced));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const int k : {1, 3}) {
+    EXPECT_EQ(file_bytes::read(untraced / capture_name(k)), file_bytes::read(pictures / capture_name(k)))
+        << capture_name(k);
   }
 }
 

@@ -72,8 +72,7 @@ class ScenarioTest : public testing::Test {
     harness::GameFolder::generated_assets();  // found from the build folder, before leaving it
     if (own_course) {
       folder_ = std::make_unique<harness::GameFolder>(fs::path());
-      folder_->copy_assets_without({"game-data.bin"});
-      std::ofstream(folder_->path() / "assets" / "game-data.bin", std::ios::binary) << scripted_play::scenario_course();
+      folder_->copy_assets_with_course(scripted_play::scenario_course());
     } else {
       folder_ = std::make_unique<harness::GameFolder>();
     }
@@ -93,7 +92,7 @@ class ScenarioTest : public testing::Test {
     if (!harness::run_frames(1)) return false;
     if (game.state == STATE_PLAYING) {
       for (int kind : kinds_destroyed(game.score - score_before)) destroyed_.insert(kind);
-      if (player.state == 1 && !ship_was_lost) ++ships_lost_;
+      if (player.state == 1 && !ship_was_lost) losses_x_.push_back(player.obj.pos.x);
     }
     const int n = static_cast<int>(states_.size());
     states_.push_back(game.state);
@@ -156,7 +155,7 @@ class ScenarioTest : public testing::Test {
   std::map<int, Golden> golden_frames_;
   std::map<int, std::string> hashes_;
   std::set<int> destroyed_;  // kinds of enemy destroyed in play
-  int ships_lost_ = 0;
+  std::vector<int> losses_x_;  // where the ship was when each ship was lost in play
 };
 
 TEST_F(ScenarioTest, AttractCycle) {
@@ -175,13 +174,12 @@ TEST_F(ScenarioTest, AttractCycle) {
   EXPECT_TRUE(headless::error_log().empty());
 }
 
-
 TEST_F(ScenarioTest, ScriptedGameDestroysEveryKind) {
   boot(true);
   const Pilot pilot{.drop_bombs = true};
   ASSERT_TRUE(run_until(&pilot, 4000, [&] { return game.state == STATE_MISSION_END; }));
   EXPECT_EQ(destroyed_, (std::set<int>{KIND_ROCKET, KIND_FUEL_TANK, KIND_MYSTERY, KIND_BASE, KIND_UFO}));
-  EXPECT_EQ(ships_lost_, 0);
+  EXPECT_TRUE(losses_x_.empty());
   EXPECT_TRUE(headless::error_log().empty());
 }
 
@@ -203,6 +201,7 @@ TEST_F(ScenarioTest, BaseDestroyedBeginsLoopTwo) {
   EXPECT_EQ(player.fuel, 112);
   EXPECT_EQ(player.fuel_timer, 20) << "the first unit of the new loop burns after the old period";
   EXPECT_EQ(game.level_pos, 7) << "the course is read again from its first record";
+  EXPECT_TRUE(losses_x_.empty());
 }
 
 TEST_F(ScenarioTest, BaseMissedReplaysTheBaseStage) {
@@ -221,14 +220,18 @@ TEST_F(ScenarioTest, BaseMissedReplaysTheBaseStage) {
   EXPECT_EQ(player.fuel_period, 20);
   EXPECT_EQ(player.fuel, 112);
   EXPECT_EQ(game.level_pos, stage_start[5] + 6) << "the base stage is read again from its first record";
-  EXPECT_EQ(ships_lost_, 0);
+  EXPECT_TRUE(losses_x_.empty());
 }
 
 TEST_F(ScenarioTest, LosingEveryShipEntersTheRanking) {
   boot(true);
   const Pilot pilot{.crash_at_score = 1100};
   ASSERT_TRUE(run_until(&pilot, 6000, [&] { return game.state == STATE_GAME_OVER; }));
-  EXPECT_EQ(ships_lost_, 3);
+  EXPECT_EQ(game.lives, 0);
+  EXPECT_EQ(losses_x_.size(), 3u);
+  for (const int x : losses_x_) {
+    EXPECT_TRUE(x >= 194 && x <= 201) << "x " << x << ": each ship flies into the wall past the newest column";
+  }
   const int score = game.score;
   EXPECT_GE(score, 1100);
   EXPECT_EQ(game.new_rank, 9);

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "game/game_state/game_state.h"
 #include "platform/headless/headless.h"
@@ -36,10 +35,7 @@ struct Sample {
 // Runs one part; returns false after printing what went wrong.
 bool soak(const Part& part, long frames) {
   harness::GameFolder folder(part.own_course ? fs::path() : harness::GameFolder::generated_assets());
-  if (part.own_course) {
-    folder.copy_assets_without({"game-data.bin"});
-    std::ofstream(folder.path() / "assets" / "game-data.bin", std::ios::binary) << scripted_play::scenario_course();
-  }
+  if (part.own_course) folder.copy_assets_with_course(scripted_play::scenario_course());
   if (!harness::boot()) {
     std::fprintf(stderr, "%s: start-up ended the program\n", part.name);
     return false;

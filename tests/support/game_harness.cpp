@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "game/game_state/game_state.h"
@@ -39,6 +40,11 @@ void GameFolder::copy_assets_without(const std::vector<std::string>& left_out) c
   const fs::path copy = dir_ / "assets";
   fs::copy(generated_assets(), copy, fs::copy_options::recursive);
   for (const std::string& name : left_out) fs::remove(copy / name);
+}
+
+void GameFolder::copy_assets_with_course(const std::string& course) const {
+  copy_assets_without({"game-data.bin"});
+  std::ofstream(dir_ / "assets" / "game-data.bin", std::ios::binary) << course;
 }
 
 bool boot() {

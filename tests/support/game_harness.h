@@ -20,6 +20,8 @@ class GameFolder {
   // Makes `assets` a copy of the generated set without the files named (for a folder made
   // without an assets link).
   void copy_assets_without(const std::vector<std::string>& left_out) const;
+  // Makes `assets` a copy of the generated set with these bytes as its course file.
+  void copy_assets_with_course(const std::string& course) const;
   static std::filesystem::path generated_assets();  // build/assets
 
  private:

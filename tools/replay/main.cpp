@@ -1,5 +1,5 @@
 // terravex-replay: start-up and a number of frames of the game on the headless runtime, with keys
-// held from a script; writes a trace per frame and PNG captures of chosen frames.
+// held from a script; writes, when asked, a trace per frame and PNG captures of chosen frames.
 #include <unistd.h>
 
 #include <fstream>
@@ -111,36 +111,41 @@ class Replay {
   }
 
  private:
-  // One frame (start-up for frame 0) and its record; false when the program ended in it.
+  // One frame (start-up for frame 0), its capture and its trace line; false when the program
+  // ended in it.
   bool step(int frame) {
     headless::clear_sound_log();
     headless::clear_error_log();
     const int64_t shown_before = headless::frames_displayed();
-    replay::FrameRecord record;
-    record.frame = frame;
+    bool ended = false;
     try {
       if (frame == 0) {
         init_game();
       } else {
         run_frame();
       }
-    } catch (const headless::ProgramEnded& ended) {
-      ended_ = ended;
-      record.ended = true;
+    } catch (const headless::ProgramEnded& how) {
+      ended_ = how;
+      ended = true;
     }
-    record.sounds = headless::sound_log();
-    record.errors = headless::error_log();
-    if (headless::frames_displayed() > shown_before) {
-      const headless::Frame& picture = headless::last_frame();
-      record.hash = replay::frame_hash(picture.indices.data(), picture.indices.size(), picture.palette.data());
-      if (options_.png_at.count(frame) != 0) write_png(options_.png_dir, frame, picture);
-    }
-    write_trace(record);
-    return !record.ended;
+    const bool shown = headless::frames_displayed() > shown_before;
+    if (shown && options_.png_at.count(frame) != 0) write_png(options_.png_dir, frame, headless::last_frame());
+    if (!options_.trace.empty()) write_trace(frame, shown, ended);
+    return !ended;
   }
 
-  void write_trace(const replay::FrameRecord& record) {
-    if (options_.trace.empty()) return;
+  // The frame's trace line. The frame hash, which takes as long as the frame itself, is made only
+  // here.
+  void write_trace(int frame, bool shown, bool ended) {
+    replay::FrameRecord record;
+    record.frame = frame;
+    record.sounds = headless::sound_log();
+    record.errors = headless::error_log();
+    if (shown) {
+      const headless::Frame& picture = headless::last_frame();
+      record.hash = replay::frame_hash(picture.indices.data(), picture.indices.size(), picture.palette.data());
+    }
+    record.ended = ended;
     std::ostream& out = options_.trace == "-" ? std::cout : trace_file_;
     out << replay::trace_line(record) << '\n';
     if (!out) throw ToolFailure{"cannot write the trace"};
