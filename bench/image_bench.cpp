@@ -6,6 +6,7 @@
 //   the 709 x 810 screen image through its palette to RGBA (2296 KB written), for a screen that
 //   looks like a game frame (the canvas stretched) and, as the worst case, for random noise
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -113,9 +114,12 @@ const Pair PAIRS[] = {
 
 std::string memcpy_name(int64_t bytes) { return "memcpy/" + std::to_string(bytes); }
 
-// The console report, keeping each benchmark's median time per iteration for the summary.
+// The console report, keeping each benchmark's median time per iteration for the summary. In
+// colour only on a terminal: a reporter of one's own gets colour by default, whatever
+// --benchmark_color says, and its codes would land in files and pipes.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
   std::map<std::string, double> times;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {

@@ -1,5 +1,6 @@
 #include "indexed_image.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "platform/core/image_ops.h"
@@ -22,8 +23,18 @@ void IndexedImage::fill_rect(int x, int y, int w, int h, uint8_t index) {
 uint32_t vga_colour(uint8_t index) { return rt::default_palette()[index]; }
 
 bool survives_loading(uint8_t index) {
-  const uint32_t c = vga_colour(index);
-  return rt::nearest_euclidean(rt::default_palette(), int(c >> 16) & 0xFF, int(c >> 8) & 0xFF, int(c) & 0xFF) == index;
+  // Worked out once for every entry: write_png asks for each pixel, and the nearest-colour
+  // search over the whole palette was most of the generator's time.
+  static const std::array<bool, 256> survives = [] {
+    std::array<bool, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+      const uint32_t c = vga_colour(uint8_t(i));
+      table[size_t(i)] = rt::nearest_euclidean(rt::default_palette(), int(c >> 16) & 0xFF, int(c >> 8) & 0xFF,
+                                                int(c) & 0xFF) == i;
+    }
+    return table;
+  }();
+  return survives[index];
 }
 
 void write_png(const IndexedImage& image, const std::string& path) {

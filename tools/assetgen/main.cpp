@@ -1,18 +1,22 @@
 // assetgen: writes the game's whole asset set (sprite sheet, star layers, course, sounds)
-// from the art sources, byte for byte the same on every run.
+// from the art sources, byte for byte the same on every run. Only a file whose bytes differ from
+// what it makes is written, so a run over a correct set changes nothing, and one over a set that
+// the game emptied or a person broke puts back what is wrong.
 //
 //   assetgen --art <art folder> --out <assets folder> [--preview <png>]
 //
 // The preview (for reviewing the art, not part of the assets) shows the sheet enlarged with
 // every frame's box and number; a second picture beside it shows the whole course.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "course.h"
+#include "file_update.h"
 #include "ogg_vorbis.h"
 #include "preview.h"
 #include "sound_synth.h"
@@ -36,10 +40,21 @@ bool parse(int argc, char** argv, Options& o) {
   return argc % 2 == 1 && !o.art_dir.empty() && !o.out_dir.empty();
 }
 
-void write_file(const std::vector<uint8_t>& bytes, const std::string& path) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + path);
+// Puts one generated file in place when what is there differs, and says so.
+void put(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (assetgen::update_file(path, bytes)) std::printf("assetgen: wrote %s\n", path.c_str());
+}
+
+// The same for a file made by an encoder that writes to the path it is given. The encoder writes
+// to an in-memory file, so its errors are told with the file they were for.
+void put_encoded(const std::string& path, const std::function<void(const std::string& path)>& write) {
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = assetgen::encode_in_memory(write);
+  } catch (const std::exception& e) {
+    throw std::runtime_error("making " + path + ": " + e.what());
+  }
+  put(path, bytes);
 }
 
 // The course preview lies beside the sheet's: "x.png" gives "x-course.png".
@@ -55,21 +70,25 @@ void generate(const Options& o) {
   using namespace assetgen;
   std::filesystem::create_directories(o.out_dir);
   const IndexedImage sheet = build_sprite_sheet(o.art_dir);
-  write_png(sheet, o.out_dir + "/sprite-sheet-medium-res-256.png");
+  put_encoded(o.out_dir + "/sprite-sheet-medium-res-256.png", [&](const std::string& path) { write_png(sheet, path); });
   const auto layers = build_star_layers();
   for (size_t i = 0; i < layers.size(); ++i)
-    write_png(layers[i], o.out_dir + "/stars-" + std::to_string(i + 1) + ".png");
+    put_encoded(o.out_dir + "/stars-" + std::to_string(i + 1) + ".png",
+                [&](const std::string& path) { write_png(layers[i], path); });
 
   const Course course = build_course(o.art_dir + "/course.txt");
   if (!o.preview.empty()) {
-    write_preview(sheet, o.preview);
-    write_course_preview(sheet, layers[0], course, course_preview_path(o.preview));
+    put_encoded(o.preview, [&](const std::string& path) { write_preview(sheet, path); });
+    put_encoded(course_preview_path(o.preview),
+                [&](const std::string& path) { write_course_preview(sheet, layers[0], course, path); });
   }
-  write_file(course.bytes, o.out_dir + "/game-data.bin");
+  put(o.out_dir + "/game-data.bin", course.bytes);
 
   const auto sounds = synthesise_sounds();
   for (size_t i = 0; i < sounds.size(); ++i)
-    write_ogg_vorbis(sounds[i].samples, kSampleRate, kFirstSerial + int(i), o.out_dir + "/" + sounds[i].name + ".ogg");
+    put_encoded(o.out_dir + "/" + sounds[i].name + ".ogg", [&](const std::string& path) {
+      write_ogg_vorbis(sounds[i].samples, kSampleRate, kFirstSerial + int(i), path);
+    });
 
   std::printf("assetgen: stage columns");
   for (const auto& stage : course.stages) std::printf(" %zu", stage.size());
@@ -79,6 +98,8 @@ void generate(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit then fails a write with an error instead of killing the generator.
+  std::signal(SIGXFSZ, SIG_IGN);
   Options options;
   if (!parse(argc, argv, options)) {
     std::fprintf(stderr, "usage: assetgen --art <art folder> --out <assets folder> [--preview <png>]\n");

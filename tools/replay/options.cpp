@@ -19,7 +19,9 @@ const char* const USAGE =
     "  --desktop WxH    the desktop size (default 1024x683: a 448 x 512 screen)\n"
     "  --answer yes|no  the answer to every runtime error report (default yes)\n"
     "  --png DIR --png-at F1,F2,...  the frames presented in those frames, as frame-NNNNNN.png\n"
-    "  --trace FILE|-   one JSON line per frame: the game's state, sounds, errors, frame hash\n";
+    "  --trace FILE|-   one JSON line per frame: the game's state, sounds, errors, frame hash\n"
+    "Key codes: ESC 27, SPACE 32, a (fire) 97, z (bomb) 122; cursor up 18432, left 19200,\n"
+    "right 19712, down 20480 (256 x the PC scan code).\n";
 
 namespace {
 
