@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/decoders.h"
@@ -48,15 +47,9 @@ std::unique_ptr<Image> blank_image(int width, int height) {
 // The picture's colours mapped to the nearest default-palette entries.
 std::unique_ptr<Image> indexed_image(const Picture& picture) {
   auto image = blank_image(picture.width, picture.height);
-  std::unordered_map<uint32_t, uint8_t> nearest;  // the few colours of a picture, each searched once
   for (size_t i = 0; i < image->pixels.size(); ++i) {
     const uint8_t* px = &picture.pixels[3 * i];
-    const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | px[1] << 8 | px[2];
-    auto found = nearest.find(key);
-    if (found == nearest.end()) {
-      found = nearest.emplace(key, nearest_euclidean(default_palette(), px[0], px[1], px[2])).first;
-    }
-    image->pixels[i] = found->second;
+    image->pixels[i] = static_cast<uint8_t>(nearest_default_euclidean(px[0], px[1], px[2]));
   }
   return image;
 }
