@@ -189,11 +189,12 @@ int32_t load_image_file(const std::string& path, int /*bits: always 8*/) {
   try {
     if (const Image* image = kept.find(path)) return rt::add_image(std::make_unique<Image>(*image));
     rt::Picture picture;
-    if (!rt::decode_png(path, 3, picture)) return -1;  // alpha plays no part
+    if (!rt::load_png(path, 3, picture)) return -1;  // alpha plays no part
     std::unique_ptr<Image> image = rt::indexed_image(picture);
     kept.keep(path, *image);
     return rt::add_image(std::move(image));
   } catch (const std::bad_alloc&) {
+    rt::report_load_failure(path, rt::Refusal::OutOfMemory);
     return -1;  // a picture too large for the memory left is one that cannot be loaded
   }
 }

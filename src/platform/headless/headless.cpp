@@ -182,7 +182,7 @@ int32_t sound_open(const std::string& path) {
   if (!state.audio) return 0;
   if (decoded.find(path) == nullptr) {
     rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
-    if (!rt::decode_ogg_vorbis(path, sound)) return 0;
+    if (!rt::load_ogg_vorbis(path, sound)) return 0;
     decoded.keep(path, true);
   }
   const auto handle = static_cast<int32_t>(state.sound_files.size()) + 1;

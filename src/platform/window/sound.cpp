@@ -149,7 +149,7 @@ int32_t sound_open(const std::string& path) {
   if (context == nullptr) return 0;  // no audio output: no sound can be opened
   rt::Sound sound;
   Voice voice;
-  if (!rt::decode_ogg_vorbis(path, sound) ||
+  if (!rt::load_ogg_vorbis(path, sound) ||
       !make_voice(sound.samples.data(), sound.frames(), sound.channels, sound.rate, voice)) {
     return 0;
   }
