@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"CodebooksOfMillionsOfEntries", "bomb.ogg",
                 file_of([] { return silence_with_codebooks(std::vector<long>(255, (1L << 23) - 1)); }),
                 CODEBOOK_TOO_LARGE},
-        // libvorbis builds a table of 8 bytes an entry on the stack: this one overflowed a stack
+        // libvorbis builds tables of 12 bytes an entry on the stack: this one overflowed a stack
         // of 8 MB, and the game died of it.
         BadFile{"CodebookOf900000Entries", "laser.ogg", file_of([] { return silence_with_codebooks({900'000}); }),
                 CODEBOOK_TOO_LARGE},

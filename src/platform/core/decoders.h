@@ -81,9 +81,10 @@ constexpr int MAX_SOUND_RATE = 192000;
 // megabytes. (libvorbisfile's search for the last page of a long file of other bytes takes time
 // that grows with the square of its size: 2 s for 32 MB, hours for 4 GB.)
 constexpr long MAX_SOUND_FILE_BYTES = 16L << 20;
-// The most entries one codebook may have. libvorbis builds each codebook's decoding tables with a
-// table of 8 bytes an entry on the stack: 65,536 entries take 512 KB, well within a thread's stack
-// of 2 MB (about 170,000 overflow that, 700,000 a stack of 8 MB). The encoder's largest has 6,561.
+// The most entries one codebook may have. libvorbis builds each codebook's decoding tables with
+// tables of 12 bytes an entry on the stack: 65,536 entries take 768 KB, well within a thread's
+// stack of 2 MB (about 170,000 overflow that, 700,000 a stack of 8 MB; the game runs on a thread of
+// its own). The encoder's largest has 6,561.
 constexpr long MAX_CODEBOOK_ENTRIES = 1L << 16;
 // The most entries and lookup values all the codebooks of a stream may have together, for the
 // memory and time libvorbis takes to unpack them: the encoder's setups hold at most 73,000.
