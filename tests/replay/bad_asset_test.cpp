@@ -36,11 +36,12 @@ constexpr long PEAK_KB_BOUND = 32 * 1024;
 // 64 MB at 4096 x 4096: start-up with one peaks at 71 MB. A minute of stereo sound at 192 kHz,
 // 46 MB decoded, peaks at 53 MB.
 constexpr long LARGE_PEAK_KB_BOUND = 128 * 1024;
-// Start-up with the costliest file within the caps took 2.5 s of processor time (a picture of
-// 4096 x 4096 pixels, 16-bit RGBA, interlaced, Paeth-filtered noise), with any other file 1.4 s at
-// most; a picture or sound is to load within 5 s. (Before the caps and limits of today a thousand
-// text chunks took 21 s, a picture of every colour 17 s.)
-constexpr double CPU_SECONDS_BOUND = 5;
+// Start-up with the costliest file within the caps took 2.2 to 3.1 s of processor time here, idle
+// or busy (a picture of 4096 x 4096 pixels, 16-bit RGBA, interlaced, Paeth-filtered noise), with any
+// other file 1.1 s at most; the bound is about three times that, for a busy machine of two cores.
+// (Before the caps and limits of today a thousand text chunks took 21 s, a picture of every colour
+// 12 s and 790 MB.)
+constexpr double CPU_SECONDS_BOUND = 8;
 
 std::string garbage(size_t size) {
   std::mt19937 random(12);

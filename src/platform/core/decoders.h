@@ -45,9 +45,9 @@ void report_load_failure(const std::string& path, Refusal why);
 
 // ---- Pictures: PNG only ----
 
-// The largest width and height accepted, far above the game's largest picture (448 x 512). A
-// picture this large loads in about a second and 100 MB; one of 8192 x 8192 took libpng alone 5 s
-// to unfilter, in 16-bit RGBA.
+// The largest width and height accepted, far above the game's largest picture (448 x 512). The
+// costliest picture this large loads in 2 to 3 s and 70 MB; one of 8192 x 8192 took libpng alone
+// 5 s to unfilter, in 16-bit RGBA.
 constexpr uint32_t MAX_PICTURE_SIDE = 4096;
 // The largest picture file accepted: the largest picture within MAX_PICTURE_SIDE, 16-bit RGBA
 // stored without compression, takes 128 MB. (libpng reads through chunks it skips, 8 ns a byte at
