@@ -1,6 +1,7 @@
-// The whole game over bad input: broken course files, unusable pictures and sounds, and score
-// files that cannot be read or written. Each case gives the error reports or the load-error screen
-// that the game promises, goes on after Yes, never crashes or hangs, and keeps the stored ranking.
+// The whole game over bad input: broken course files, sprite sheets too small for the layout, and
+// score files that cannot be read or written. Each case gives the error reports that the game
+// promises, goes on after Yes, never crashes or hangs, and keeps the stored ranking. (Pictures and
+// sounds that cannot be loaded at all are the bad-file tables' of tests/replay/bad_asset_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,7 +215,7 @@ TEST_F(BadInputTest, BaseStageEndPastSixteenBitsIsNeverMet) {
   EXPECT_EQ(errors_other_than(5), std::vector<int>{});
 }
 
-// ---- Pictures and sounds ----
+// ---- The sprite sheet ----
 
 // The generated sprite sheet cut down to its top-left corner.
 void write_cropped_sheet(const fs::path& from, const fs::path& to, int width, int height) {
@@ -249,38 +250,6 @@ TEST_F(BadInputTest, SpriteSheetWithoutSwatchesReportsEachMissingColour) {
   EXPECT_TRUE(start_game());
   EXPECT_EQ(headless::error_log(), std::vector<int>(4, 5)) << "the stage start's scheme: one report a colour";
   EXPECT_TRUE(harness::run_frames(300));
-}
-
-TEST_F(BadInputTest, UnreadablePicturesAndSoundsShowTheLoadErrorScreen) {
-  const std::string sheet = "sprite-sheet-medium-res-256.png";
-  const std::string stars = file_bytes::read(asset("stars-2.png"));
-  std::string bomb = file_bytes::read(asset("bomb.ogg"));
-  bomb.replace(0, 64, std::string(64, 'x'));
-  const std::string engine = file_bytes::read(asset("engine.ogg"));
-  struct Case {
-    const char* file;
-    std::string bytes;
-    const char* named;
-  };
-  const Case cases[] = {
-      {sheet.c_str(), "not a picture", "./assets/sprite-sheet-medium-res-256.png"},
-      {"stars-2.png", stars.substr(0, stars.size() / 2), "./assets/stars-2.png"},
-      {"bomb.ogg", bomb, "bomb"},
-      {"engine.ogg", engine.substr(0, engine.size() / 2), "engine"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string good = file_bytes::read(asset(c.file));
-    file_bytes::write(asset(c.file), c.bytes);
-    EXPECT_FALSE(boot()) << "the program ends after the key press";
-    ASSERT_TRUE(headless::text_screen_shown());
-    const std::vector<std::string> rows = headless::text_screen_rows();
-    EXPECT_EQ(rows[0].substr(0, rows[0].find_last_not_of(' ') + 1), std::string("Unable to load ") + c.named);
-    EXPECT_EQ(rows[1].rfind("Please make sure EXE is in same folder as terravex", 0), 0u);
-    EXPECT_EQ(rows[24].rfind("Press any key to continue", 0), 0u);
-    EXPECT_EQ(headless::error_log(), std::vector<int>{});
-    file_bytes::write(asset(c.file), good);
-  }
 }
 
 // ---- The score file ----

@@ -133,6 +133,28 @@ TEST_F(LoadedImageTest, ColoursMapToTheNearestEntryInAStraightLineLowestIndexFir
   EXPECT_TRUE(std::equal(image->palette, image->palette + 256, rt::default_palette()));
 }
 
+// Pictures are mapped by a search of the few entries that can be nearest within a colour's cube
+// of 16 x 16 x 16: it finds what the search of all 256 finds, ties included, here for every
+// colour whose levels lie at the edges or in the middle of the cubes, and for others at random.
+// (Every one of the 16.7 million colours was checked once, which takes too long to repeat here.)
+TEST(NearestDefaultColour, IsTheEntryTheSearchOfAllFindsForEveryColourTried) {
+  std::vector<int> levels;
+  for (int v = 0; v < 256; ++v) {
+    if (v % 16 == 0 || v % 16 == 7 || v % 16 == 15) levels.push_back(v);
+  }
+  const auto expect_same = [](int r, int g, int b) {
+    ASSERT_EQ(rt::nearest_default_euclidean(r, g, b), rt::nearest_euclidean(rt::default_palette(), r, g, b))
+        << "colour " << r << ", " << g << ", " << b;
+  };
+  for (const int r : levels) {
+    for (const int g : levels) {
+      for (const int b : levels) expect_same(r, g, b);
+    }
+  }
+  std::mt19937 random(3);
+  for (int i = 0; i < 100000; ++i) expect_same(random() & 0xFF, random() & 0xFF, random() & 0xFF);
+}
+
 TEST_F(LoadedImageTest, MissingOrUndecodableFileGivesMinusOne) {
   EXPECT_EQ(load_image_file((dir / "none.png").string(), 256), -1);
   std::ofstream((dir / "broken.png").string()) << "not a picture";

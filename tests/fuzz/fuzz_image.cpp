@@ -1,6 +1,7 @@
 // Fuzzing the picture loader: any bytes as a PNG file, its chunks' checksums made right first so
 // that changed bytes reach the decoder. Loading gives -1 or an image no larger than the cap, the
-// tools' RGBA reading agrees with the game's, and nothing crashes, hangs or takes runaway memory.
+// tools' RGBA reading agrees with the game's, a refusal says why, and nothing crashes, hangs or
+// takes runaway memory.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   headless::reset();  // forgets the images of the last input
   const int32_t handle = load_image_file("picture.png", 256);
   rt::Picture rgba;
-  const bool read = rt::decode_png("picture.png", 4, rgba);
-  if ((handle != -1) != read) std::abort();
+  rt::Refusal why = rt::Refusal::None;
+  const bool read = rt::decode_png("picture.png", 4, rgba, &why);
+  if ((handle != -1) != read || read != (why == rt::Refusal::None)) std::abort();
   if (handle == -1) return 0;
   const rt::Image* image = rt::image_of(handle);
   if (!within_cap(image->width) || !within_cap(image->height)) std::abort();

@@ -1,7 +1,7 @@
 // Fuzzing the sound loader: any bytes as an Ogg Vorbis file, its pages' checksums made right
 // first so that changed bytes reach the Vorbis decoder. A decoded sound is mono or stereo at a
-// rate in range and no longer than the cap, the headless runtime opens exactly the files the
-// decoder accepts, and nothing crashes, hangs or takes runaway memory.
+// rate in range and no longer than the cap, a refusal says why, the headless runtime opens exactly
+// the files the decoder accepts, and nothing crashes, hangs or takes runaway memory.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -34,8 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checksums::fix_ogg(ogg);
   file_bytes::write("sound.ogg", ogg);
   rt::Sound sound;
-  const bool decoded = rt::decode_ogg_vorbis("sound.ogg", sound);
-  if (decoded && !within_limits(sound)) std::abort();
+  rt::Refusal why = rt::Refusal::None;
+  const bool decoded = rt::decode_ogg_vorbis("sound.ogg", sound, &why);
+  if (decoded != (why == rt::Refusal::None) || (decoded && !within_limits(sound))) std::abort();
   headless::reset();
   if ((sound_open("sound.ogg") > 0) != decoded) std::abort();
   return 0;

@@ -1,7 +1,9 @@
-// Hostile pictures and sounds given to the whole game, terravex-replay run as a child process:
-// each must end start-up at the load-error screen naming the file, end the program with exit
-// code 0 after the key, and stay within a stated peak of memory. Every file is made here, from
-// bytes or by the project's own encoders.
+// Hostile pictures and sounds given to the whole game, terravex-replay run as a child process.
+// A file the game refuses must end start-up at the load-error screen naming the file, with one
+// line on stderr that says why, and end the program with exit code 0 after the key; a file within
+// the caps that is merely costly must load, and start-up go on into play. Either way within a
+// stated peak of memory and processor time. Every file is made here, from bytes, by the project's
+// own encoders or by the writers of png_bombs and vorbis_streams.
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <sys/stat.h>
@@ -11,13 +13,17 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <regex>
+#include <sstream>
 
 #include "assetgen/ogg_vorbis.h"
 #include "platform/core/decoders.h"
+#include "png_bombs.h"
 #include "png_io/png_io.h"
 #include "replay_run.h"
 #include "support/checksums.h"
 #include "support/file_bytes.h"
+#include "vorbis_streams.h"
 
 namespace fs = std::filesystem;
 
@@ -26,6 +32,16 @@ namespace {
 // Start-up of the game with its own assets peaks at about 8 MB (the figure counts the few MB of
 // this test's own memory the child starts with); a bad file may take no more than four times that.
 constexpr long PEAK_KB_BOUND = 32 * 1024;
+// A picture as large as the caps allow takes 4 bytes a pixel while it is mapped to the palette,
+// 64 MB at 4096 x 4096: start-up with one peaks at 71 MB. A minute of stereo sound at 192 kHz,
+// 46 MB decoded, peaks at 53 MB.
+constexpr long LARGE_PEAK_KB_BOUND = 128 * 1024;
+// Start-up with the costliest file within the caps took 2.2 to 3.1 s of processor time here, idle
+// or busy (a picture of 4096 x 4096 pixels, 16-bit RGBA, interlaced, Paeth-filtered noise), with any
+// other file 1.1 s at most; the bound is about three times that, for a busy machine of two cores.
+// (Before the caps and limits of today a thousand text chunks took 21 s, a picture of every colour
+// 12 s and 790 MB.)
+constexpr double CPU_SECONDS_BOUND = 8;
 
 std::string garbage(size_t size) {
   std::mt19937 random(12);
@@ -89,63 +105,19 @@ std::string six_channel_tone() {
   return encoded(samples, 22050, 6);
 }
 
-// Vorbis headers written bit by bit, as the format packs them (least significant bit first).
-class Packet {
- public:
-  Packet() { oggpack_writeinit(&bits_); }
-  ~Packet() { oggpack_writeclear(&bits_); }
-  Packet(const Packet&) = delete;
-  Packet& operator=(const Packet&) = delete;
-  Packet& put(unsigned long value, int width) {
-    oggpack_write(&bits_, value, width);
-    return *this;
-  }
-  Packet& header(int type) {
-    put(static_cast<unsigned long>(type), 8);
-    for (const char c : std::string("vorbis")) put(static_cast<unsigned char>(c), 8);
-    return *this;
-  }
-  // Appends the packet to the stream, numbered `number`, and its pages to `ogg`.
-  void end(ogg_stream_state& stream, long number, std::string& ogg) {
-    ogg_packet packet{oggpack_get_buffer(&bits_), oggpack_bytes(&bits_), number == 0, 0, 0, number};
-    ogg_stream_packetin(&stream, &packet);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page)) {
-      ogg.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
-      ogg.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
-    }
-  }
+// One second of stereo silence with codebooks of these sizes that nothing uses.
+std::string silence_with_codebooks(std::vector<long> entries) {
+  return vorbis_streams::silence({.unused_codebooks = std::move(entries)});
+}
 
- private:
-  oggpack_buffer bits_;
-};
-
-// Headers of an 18 KB file whose setup header declares 256 codebooks of 2^23 - 1 entries, each in
-// a few bytes by runs of code lengths: opening it, libvorbis alone took 2 GB.
-std::string codebooks_of_millions_of_entries() {
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
-  std::string ogg;
-  Packet().header(1).put(0, 32).put(1, 8).put(22050, 32).put(0, 32).put(0, 32).put(0, 32).put(8, 4).put(11, 4)
-      .put(1, 1).end(stream, 0, ogg);
-  Packet().header(3).put(0, 32).put(0, 32).put(1, 1).end(stream, 1, ogg);
-  Packet setup;
-  setup.header(5).put(255, 8);  // 256 codebooks
-  const long entries = (1L << 23) - 1;
-  for (int book = 0; book < 256; ++book) {
-    setup.put(0x564342, 24).put(1, 16).put(entries, 24).put(1, 1).put(0, 5);  // ordered, from length 1
-    for (long i = 0, length = 1; i < entries; ++length) {
-      const long run = std::min(1L << length, entries - i);
-      int width = 0;
-      for (long rest = entries - i; rest > 0; rest >>= 1) ++width;
-      setup.put(static_cast<unsigned long>(run), width);
-      i += run;
-    }
-    setup.put(0, 4);  // no lookup values
-  }
-  setup.end(stream, 2, ogg);
-  ogg_stream_clear(&stream);
-  return ogg;
+// The longest, highest-rate and fullest sound within the caps: 59.5 s of stereo noise at 192 kHz,
+// encoded at the highest quality into 15.2 MB.
+std::string longest_fullest_sound() {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> noise(-0.9f, 0.9f);
+  std::vector<float> samples(2 * static_cast<size_t>(59.5 * rt::MAX_SOUND_RATE));
+  for (float& sample : samples) sample = noise(random);
+  return encoded(samples, rt::MAX_SOUND_RATE, 2, 1.0f);
 }
 
 // A generated sound with bytes of one of its Vorbis headers changed: `header` is 1
@@ -169,6 +141,9 @@ struct BadFile {
   const char* name;
   const char* asset;
   Maker make;
+  // What the game says of it on stderr after "cannot load PATH: "; null for a file that loads.
+  const char* reason;
+  long peak_kb_bound = PEAK_KB_BOUND;
 };
 
 void PrintTo(const BadFile& bad, std::ostream* out) { *out << bad.name; }
@@ -186,9 +161,33 @@ Maker cut(const char* asset, double kept) {
     file_bytes::write(file, whole.substr(0, static_cast<size_t>(static_cast<double>(whole.size()) * kept)));
   };
 }
+// A generated asset followed by zeros up to `size` bytes, which take no room on the disk.
+Maker grown_to(const char* asset, uintmax_t size) {
+  return [asset, size](const fs::path& file, const fs::path& generated) {
+    fs::copy_file(generated / asset, file);
+    fs::resize_file(file, size);
+  };
+}
+Maker png_bomb(const png_bombs::Bomb& bomb) {
+  return [bomb](const fs::path& file, const fs::path&) { png_bombs::write(file, bomb); };
+}
+void nothing_at(const fs::path&, const fs::path&) {}
 void pipe_at(const fs::path& file, const fs::path&) { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }
 void folder_at(const fs::path& file, const fs::path&) { fs::create_directory(file); }
 void device_at(const fs::path& file, const fs::path&) { fs::create_symlink("/dev/zero", file); }
+
+// The lines the game printed on stderr for files it could not load.
+std::vector<std::string> load_failures(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("terravex: ", 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// True when a frame of the trace reports a runtime error.
+bool reports_errors(const std::string& trace) { return std::regex_search(trace, std::regex("\"errors\":\\[[^\\]]")); }
 
 // A copy of the generated assets in a folder of the test's own, and terravex-replay run over it.
 class AssetFolderTest : public testing::Test {
@@ -202,10 +201,10 @@ class AssetFolderTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Start-up and `frames` frames over the folder's assets.
+  // Start-up and `frames` frames over the folder's assets, traced on the standard output.
   replay_run::Result run_game(int frames) const {
     return replay_run::run({"--assets", (dir_ / "assets").string(), "--dir", (dir_ / "run").string(), "--frames",
-                            std::to_string(frames)},
+                            std::to_string(frames), "--trace", "-"},
                            dir_);
   }
 
@@ -215,60 +214,98 @@ class AssetFolderTest : public testing::Test {
 
 class BadAssetTest : public AssetFolderTest, public testing::WithParamInterface<BadFile> {
  protected:
-  // Puts the case's file in its asset's place, runs start-up and checks the load-error screen.
-  void expect_load_error_naming(const std::string& named) {
+  // Puts the case's file in its asset's place and runs start-up and a frame: a refused file ends
+  // it at the load-error screen naming `named`, with the one line on stderr that names `path`
+  // and says why; a file that loads lets the frame run, without a word.
+  void expect_outcome(const std::string& path, const std::string& named) {
     const BadFile& bad = GetParam();
     const fs::path file = dir_ / "assets" / bad.asset;
     fs::remove(file);
     bad.make(file, generated_);
     const replay_run::Result result = run_game(1);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_NE(result.err.find("program ended in frame 0 (end_program, exit code 0)"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("| Unable to load " + named + "\n"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("| Press any key to continue"), std::string::npos) << result.err;
-    EXPECT_LT(result.peak_kb, PEAK_KB_BOUND);
+    if (bad.reason != nullptr) {
+      EXPECT_EQ(load_failures(result.err), std::vector<std::string>{"terravex: cannot load " + path + ": " + bad.reason});
+      EXPECT_NE(result.err.find("program ended in frame 0 (end_program, exit code 0)"), std::string::npos)
+          << result.err;
+      EXPECT_NE(result.err.find("| Unable to load " + named + "\n| Please make sure EXE is in same folder as terravex\n"),
+                std::string::npos)
+          << result.err;
+      EXPECT_NE(result.err.find("| Press any key to continue"), std::string::npos) << result.err;
+    } else {
+      EXPECT_EQ(load_failures(result.err), std::vector<std::string>{});
+      EXPECT_NE(result.err.find("ran 1 frames"), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(reports_errors(result.out)) << "no runtime error is reported";
+    EXPECT_LT(result.peak_kb, bad.peak_kb_bound);
+    EXPECT_LT(result.cpu_seconds, CPU_SECONDS_BOUND);
     RecordProperty("peak_kb", std::to_string(result.peak_kb));
+    RecordProperty("cpu_ms", std::to_string(static_cast<long>(result.cpu_seconds * 1000)));
   }
 };
 
 class BadPictureTest : public BadAssetTest {};
 
-TEST_P(BadPictureTest, EndsAtTheLoadErrorScreenNamingItsPath) {
-  expect_load_error_naming(std::string("./assets/") + GetParam().asset);
+TEST_P(BadPictureTest, EndsAtTheLoadErrorScreenSayingWhyOrLoads) {
+  const std::string path = std::string("./assets/") + GetParam().asset;
+  expect_outcome(path, path);
 }
+
+constexpr const char* NOT_PNG = "not a PNG file";
+constexpr const char* DAMAGED = "damaged or cut short";
+constexpr const char* TOO_MANY_PIXELS = "larger than 4096 x 4096 pixels";
+constexpr const char* NOT_REGULAR = "not a regular file";
+constexpr const char* LOADS = nullptr;
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, BadPictureTest,
     testing::Values(
-        BadFile{"Empty", "sprite-sheet-medium-res-256.png", file_of([] { return std::string(); })},
-        BadFile{"Truncated", "sprite-sheet-medium-res-256.png", cut("sprite-sheet-medium-res-256.png", 0.5)},
-        BadFile{"Garbage", "stars-1.png", file_of([] { return garbage(4096); })},
-        BadFile{"PngSignatureThenGarbage", "stars-1.png", file_of([] { return PNG_SIGNATURE + garbage(4096); })},
+        BadFile{"Missing", "stars-3.png", nothing_at, "no such file"},
+        BadFile{"Empty", "sprite-sheet-medium-res-256.png", file_of([] { return std::string(); }), NOT_PNG},
+        BadFile{"Text", "sprite-sheet-medium-res-256.png", file_of([] { return std::string("not a picture"); }), NOT_PNG},
+        BadFile{"Truncated", "sprite-sheet-medium-res-256.png", cut("sprite-sheet-medium-res-256.png", 0.5), DAMAGED},
+        BadFile{"TruncatedLaterInStartUp", "stars-2.png", cut("stars-2.png", 0.5), DAMAGED},
+        BadFile{"Garbage", "stars-1.png", file_of([] { return garbage(4096); }), NOT_PNG},
+        BadFile{"PngSignatureThenGarbage", "stars-1.png", file_of([] { return PNG_SIGNATURE + garbage(4096); }), DAMAGED},
         BadFile{"ChecksumOfItsHeaderWrong", "stars-2.png",
                 [](const fs::path& file, const fs::path& generated) {
                   std::string png = file_bytes::read(generated / "stars-2.png");
                   png[PNG_SIGNATURE.size() + 8 + 13] ^= 1;  // the first byte of the IHDR chunk's checksum
                   file_bytes::write(file, png);
-                }},
-        BadFile{"TgaOfHugeSize", "stars-1.png", file_of(tga_of_huge_size)},
-        BadFile{"Pnm16Bit", "stars-3.png", file_of(pnm_16_bit)},
-        BadFile{"Gif", "stars-4.png", file_of([] { return other_format("GIF89a\xff\xff\xff\xff\x80\0\0", 13); })},
-        BadFile{"Jpeg", "stars-4.png", file_of([] { return other_format("\xff\xd8\xff\xe0\0\x10JFIF\0", 11); })},
-        BadFile{"HugeSizeInATinyFile", "stars-1.png", file_of([] { return png_claiming(100000, 100000); })},
-        BadFile{"RowOfTwoBillionPixels", "stars-1.png", file_of([] { return png_claiming(0x7fffffff, 1); })},
+                },
+                DAMAGED},
+        BadFile{"TgaOfHugeSize", "stars-1.png", file_of(tga_of_huge_size), NOT_PNG},
+        BadFile{"Pnm16Bit", "stars-3.png", file_of(pnm_16_bit), NOT_PNG},
+        BadFile{"Gif", "stars-4.png", file_of([] { return other_format("GIF89a\xff\xff\xff\xff\x80\0\0", 13); }), NOT_PNG},
+        BadFile{"Jpeg", "stars-4.png", file_of([] { return other_format("\xff\xd8\xff\xe0\0\x10JFIF\0", 11); }), NOT_PNG},
+        BadFile{"HugeSizeInATinyFile", "stars-1.png", file_of([] { return png_claiming(100000, 100000); }), TOO_MANY_PIXELS},
+        BadFile{"RowOfTwoBillionPixels", "stars-1.png", file_of([] { return png_claiming(0x7fffffff, 1); }), TOO_MANY_PIXELS},
+        BadFile{"OneColumnOverTheSizeCap", "stars-1.png", file_of([] { return png_claiming(4097, 1); }), TOO_MANY_PIXELS},
         // Within the size cap, but its one row of pixels ends it: the rows it lacks take no memory.
-        BadFile{"LargestSizeWithoutItsRows", "stars-2.png", file_of([] { return png_claiming(8192, 8192); })},
-        BadFile{"Pipe", "stars-3.png", pipe_at},
-        BadFile{"Folder", "sprite-sheet-medium-res-256.png", folder_at},
-        BadFile{"Device", "stars-4.png", device_at}),
+        BadFile{"LargestSizeWithoutItsRows", "stars-2.png", file_of([] { return png_claiming(4096, 4096); }), DAMAGED},
+        BadFile{"OneByteOverTheFileCap", "stars-3.png", grown_to("stars-3.png", rt::MAX_PICTURE_FILE_BYTES + 1),
+                "larger than 160 MB"},
+        BadFile{"Pipe", "stars-3.png", pipe_at, NOT_REGULAR},
+        BadFile{"Folder", "sprite-sheet-medium-res-256.png", folder_at, NOT_REGULAR},
+        BadFile{"Device", "stars-4.png", device_at, NOT_REGULAR},
+        // A thousand text chunks of 8 MB each inflated, which libpng took 21 s to inflate.
+        BadFile{"ThousandCompressedTexts", "stars-1.png", png_bomb({.text_chunks = 998}), LOADS},
+        BadFile{"ThousandInternationalTexts", "stars-2.png", png_bomb({.text_chunks = 998, .text_type = "iTXt"}), LOADS},
+        // Each of 16.7 million colours searched in the palette once: 10 s and a gigabyte, kept in a hash map.
+        BadFile{"EveryColourOnce", "stars-4.png", png_bomb({.side = 4096, .pixels = png_bombs::Pixels::EveryColour}),
+                LOADS, LARGE_PEAK_KB_BOUND},
+        // The most pixels, the most work for each, and the file filled up to its cap with text
+        // and chunks that libpng reads through.
+        BadFile{"CostliestWithinTheCaps", "sprite-sheet-medium-res-256.png",
+                png_bomb({.side = 4096, .pixels = png_bombs::Pixels::Noise16, .text_chunks = 998, .empty_chunks = 2'000'000}),
+                LOADS, LARGE_PEAK_KB_BOUND}),
     case_name);
 
 class BadSoundTest : public BadAssetTest {};
 
-TEST_P(BadSoundTest, EndsAtTheLoadErrorScreenNamingTheSound) {
+TEST_P(BadSoundTest, EndsAtTheLoadErrorScreenSayingWhyOrLoads) {
   const std::string asset = GetParam().asset;
-  expect_load_error_naming(asset.substr(0, asset.find('.')));
+  expect_outcome("assets/" + asset, asset.substr(0, asset.find('.')));  // the screen names the bare sound
 }
 
 // The generated laser.ogg with bytes of one of its headers changed.
@@ -278,19 +315,51 @@ Maker laser_with(char header, size_t offset, const std::string& replacement) {
   };
 }
 
+constexpr const char* NOT_VORBIS = "not an Ogg Vorbis file";
+constexpr const char* CODEBOOK_TOO_LARGE = "a codebook of more than 65536 entries";
+constexpr const char* TOO_LONG = "longer than 60 seconds";
+
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, BadSoundTest,
     testing::Values(
-        BadFile{"Empty", "laser.ogg", file_of([] { return std::string(); })},
-        BadFile{"TruncatedInItsHeaders", "engine.ogg", cut("engine.ogg", 0.5)},
-        BadFile{"TruncatedInItsSound", "explosion.ogg", cut("explosion.ogg", 0.9)},
-        BadFile{"Garbage", "bomb.ogg", file_of([] { return garbage(4096); })},
-        BadFile{"NoChannels", "laser.ogg", laser_with(1, 11, std::string(1, '\0'))},
-        BadFile{"RateOfOneHertz", "laser.ogg", laser_with(1, 12, std::string("\x01\x00\x00\x00", 4))},
-        BadFile{"BlockSizesTooLarge", "laser.ogg", laser_with(1, 28, "\xff")},
-        BadFile{"VendorNameLongerThanTheFile", "laser.ogg", laser_with(3, 7, "\xf0\xff\xff\x7f")},
-        BadFile{"GarbledCodebooks", "laser.ogg", laser_with(5, 40, garbage(600))},
-        BadFile{"CodebooksOfMillionsOfEntries", "bomb.ogg", file_of(codebooks_of_millions_of_entries)},
+        BadFile{"Missing", "engine.ogg", nothing_at, "no such file"},
+        BadFile{"Empty", "laser.ogg", file_of([] { return std::string(); }), NOT_VORBIS},
+        BadFile{"TruncatedInItsHeaders", "engine.ogg", cut("engine.ogg", 0.5), DAMAGED},
+        BadFile{"TruncatedInItsSound", "explosion.ogg", cut("explosion.ogg", 0.9), DAMAGED},
+        BadFile{"Garbage", "bomb.ogg", file_of([] { return garbage(4096); }), NOT_VORBIS},
+        BadFile{"FirstPageOverwritten", "bomb.ogg",
+                [](const fs::path& file, const fs::path& generated) {
+                  std::string ogg = file_bytes::read(generated / "bomb.ogg");
+                  file_bytes::write(file, ogg.replace(0, 64, std::string(64, 'x')));
+                },
+                DAMAGED},
+        BadFile{"NoChannels", "laser.ogg", laser_with(1, 11, std::string(1, '\0')), DAMAGED},
+        BadFile{"RateOfOneHertz", "laser.ogg", laser_with(1, 12, std::string("\x01\x00\x00\x00", 4)),
+                "a rate outside 8000 to 192000 Hz"},
+        BadFile{"BlockSizesTooLarge", "laser.ogg", laser_with(1, 28, "\xff"), DAMAGED},
+        BadFile{"VendorNameLongerThanTheFile", "laser.ogg", laser_with(3, 7, "\xf0\xff\xff\x7f"), DAMAGED},
+        BadFile{"GarbledCodebooks", "laser.ogg", laser_with(5, 40, garbage(600)), DAMAGED},
+        // 256 codebooks of 2^23 - 1 entries in a few bytes: opening it, libvorbis alone took 2 GB.
+        BadFile{"CodebooksOfMillionsOfEntries", "bomb.ogg",
+                file_of([] { return silence_with_codebooks(std::vector<long>(255, (1L << 23) - 1)); }),
+                CODEBOOK_TOO_LARGE},
+        // libvorbis builds tables of 12 bytes an entry on the stack: this one overflowed a stack
+        // of 8 MB, and the game died of it.
+        BadFile{"CodebookOf900000Entries", "laser.ogg", file_of([] { return silence_with_codebooks({900'000}); }),
+                CODEBOOK_TOO_LARGE},
+        BadFile{"CodebookOneEntryOverTheLimit", "engine.ogg",
+                file_of([] { return silence_with_codebooks({rt::MAX_CODEBOOK_ENTRIES + 1}); }), CODEBOOK_TOO_LARGE},
+        BadFile{"CodebooksOverTheLimitTogether", "bomb.ogg",
+                file_of([] { return silence_with_codebooks(std::vector<long>(4, rt::MAX_CODEBOOK_ENTRIES)); }),
+                "codebooks of more than 262144 entries and values in all"},
+        // The largest codebooks allowed, as many as the limit for all of them allows (the stream's
+        // own codebook has two entries).
+        BadFile{"CodebooksAtTheLimits", "explosion.ogg",
+                file_of([] {
+                  const long most = rt::MAX_CODEBOOK_ENTRIES;
+                  return silence_with_codebooks({most, most, most, rt::MAX_CODEBOOK_VALUES - 3 * most - 2});
+                }),
+                LOADS},
         // The sound twice over, the second time as a stream of its own with another serial number.
         BadFile{"TwoChainedStreams", "laser.ogg",
                 [](const fs::path& file, const fs::path& generated) {
@@ -299,19 +368,18 @@ INSTANTIATE_TEST_SUITE_P(
                   for (size_t at = 0; (at = again.find("OggS", at)) != std::string::npos; at += 4) again[at + 14] ^= 1;
                   checksums::fix_ogg(again);
                   file_bytes::write(file, once + again);
-                }},
-        BadFile{"SixChannels", "small-explosion.ogg", file_of(six_channel_tone)},
-        BadFile{"OneSecondOverTheLengthCap", "start-game.ogg", file_of([] { return silence(61); })},
-        BadFile{"HourOfSilence", "explosion.ogg", file_of([] { return silence(3600); })},
+                },
+                "more than one stream"},
+        BadFile{"SixChannels", "small-explosion.ogg", file_of(six_channel_tone), "neither mono nor stereo"},
+        BadFile{"OneSecondOverTheLengthCap", "start-game.ogg", file_of([] { return silence(61); }), TOO_LONG},
+        BadFile{"HourOfSilence", "explosion.ogg", file_of([] { return silence(3600); }), TOO_LONG},
         // Four gigabytes that take no room on the disk: the file's size alone refuses it.
-        BadFile{"SoundThenFourGigabytesOfZeros", "laser.ogg",
-                [](const fs::path& file, const fs::path& generated) {
-                  fs::copy_file(generated / "laser.ogg", file);
-                  fs::resize_file(file, 4ull << 30);
-                }},
-        BadFile{"Pipe", "fuel-warning.ogg", pipe_at},
-        BadFile{"Folder", "rocket-explosion.ogg", folder_at},
-        BadFile{"Device", "laser.ogg", device_at}),
+        BadFile{"SoundThenFourGigabytesOfZeros", "laser.ogg", grown_to("laser.ogg", 4ull << 30), "larger than 16 MB"},
+        BadFile{"Pipe", "fuel-warning.ogg", pipe_at, NOT_REGULAR},
+        BadFile{"Folder", "rocket-explosion.ogg", folder_at, NOT_REGULAR},
+        BadFile{"Device", "laser.ogg", device_at, NOT_REGULAR},
+        BadFile{"LongestFullestWithinTheCaps", "start-game.ogg", file_of(longest_fullest_sound), LOADS,
+                LARGE_PEAK_KB_BOUND}),
     case_name);
 
 // The weighing of codebooks lets through what the encoder makes at its extremes: the most and the
@@ -341,6 +409,7 @@ TEST_F(AssetFolderTest, AMinuteOfSoundLoads) {
   const replay_run::Result result = run_game(2);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.err.find("ran 2 frames"), std::string::npos) << result.err;
+  EXPECT_EQ(load_failures(result.err), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -35,12 +35,15 @@ pid_t start(const std::vector<std::string>& args, const std::filesystem::path& o
   _exit(127);
 }
 
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+double cpu_seconds(const rusage& usage) { return seconds(usage.ru_utime) + seconds(usage.ru_stime); }
+
 }  // namespace
 
 Result run(const std::vector<std::string>& args, const std::filesystem::path& scratch, std::chrono::seconds allowed) {
   const std::filesystem::path out = scratch / "out.txt", err = scratch / "err.txt";
   const pid_t pid = start(args, out, err);
-  if (pid < 0) return {-1, "", "cannot start " TERRAVEX_REPLAY, 0};
+  if (pid < 0) return {-1, "", "cannot start " TERRAVEX_REPLAY, 0, 0};
 
   // Polled, so that a run that hangs is ended rather than waited for.
   const auto deadline = std::chrono::steady_clock::now() + allowed;
@@ -51,11 +54,12 @@ Result run(const std::vector<std::string>& args, const std::filesystem::path& sc
       kill(pid, SIGKILL);
       wait4(pid, &status, 0, &usage);
       const std::string killed = "\n(killed: still running after the time allowed)";
-      return {-1, file_bytes::read(out), file_bytes::read(err) + killed, usage.ru_maxrss};
+      return {-1, file_bytes::read(out), file_bytes::read(err) + killed, usage.ru_maxrss, cpu_seconds(usage)};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_bytes::read(out), file_bytes::read(err), usage.ru_maxrss};
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_bytes::read(out), file_bytes::read(err), usage.ru_maxrss,
+          cpu_seconds(usage)};
 }
 
 }  // namespace replay_run

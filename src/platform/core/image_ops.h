@@ -10,6 +10,9 @@ namespace rt {
 // Index of the palette entry nearest to (r, g, b), the lowest index winning ties.
 int nearest_euclidean(const uint32_t* palette, int r, int g, int b);  // by squared RGB distance
 int nearest_manhattan(const uint32_t* palette, int r, int g, int b);  // by the sum of |differences|
+// nearest_euclidean over the default palette, the same index for every colour, found in a few
+// distances instead of 256: for mapping pictures of any number of colours.
+int nearest_default_euclidean(int r, int g, int b);
 
 // Copies count pixels, leaving the destination's pixel wherever the source's is `clear`, 16 at a time.
 void copy_row_skipping(const uint8_t* from, uint8_t* to, size_t count, uint8_t clear);

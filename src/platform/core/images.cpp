@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/decoders.h"
@@ -47,15 +46,9 @@ std::unique_ptr<Image> blank_image(int width, int height) {
 // The picture's colours mapped to the nearest default-palette entries.
 std::unique_ptr<Image> indexed_image(const Picture& picture) {
   auto image = blank_image(picture.width, picture.height);
-  std::unordered_map<uint32_t, uint8_t> nearest;  // the few colours of a picture, each searched once
   for (size_t i = 0; i < image->pixels.size(); ++i) {
     const uint8_t* px = &picture.pixels[3 * i];
-    const uint32_t key = static_cast<uint32_t>(px[0]) << 16 | px[1] << 8 | px[2];
-    auto found = nearest.find(key);
-    if (found == nearest.end()) {
-      found = nearest.emplace(key, nearest_euclidean(default_palette(), px[0], px[1], px[2])).first;
-    }
-    image->pixels[i] = found->second;
+    image->pixels[i] = static_cast<uint8_t>(nearest_default_euclidean(px[0], px[1], px[2]));
   }
   return image;
 }
@@ -193,9 +186,10 @@ int32_t new_image(int width, int height, int /*bits: always 8*/, Where where) {
 int32_t load_image_file(const std::string& path, int /*bits: always 8*/) {
   try {
     rt::Picture picture;
-    if (!rt::decode_png(path, 3, picture)) return -1;  // alpha plays no part
+    if (!rt::load_png(path, 3, picture)) return -1;  // alpha plays no part
     return rt::add_image(rt::indexed_image(picture));
   } catch (const std::bad_alloc&) {
+    rt::report_load_failure(path, rt::Refusal::OutOfMemory);
     return -1;  // a picture too large for the memory left is one that cannot be loaded
   }
 }

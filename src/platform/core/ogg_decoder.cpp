@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -15,13 +16,12 @@ namespace {
 
 // ---- The codebooks a stream declares, weighed before libvorbis unpacks them ----
 //
-// A Vorbis setup header can declare 256 codebooks of millions of entries in a few bytes each,
-// and libvorbis takes memory for all of them as it opens the file: 2 GB for an 18 KB file. So the
-// setup header is read here first and its codebooks' entries and values counted.
+// A Vorbis setup header can declare 256 codebooks of millions of entries in a few bytes each, and
+// libvorbis takes memory for all of them as it opens the file (2 GB for an 18 KB file), and stack
+// for the largest (a codebook of 900,000 entries overflows a stack of 8 MB). So the setup header
+// is read here first and its codebooks' entries and values counted.
 
-// The most codebook entries and lookup values a stream may declare, all its codebooks together:
-// the encoder's own setups hold a few tens of thousands.
-constexpr long MAX_CODEBOOK_VALUES = 1L << 20;
+constexpr int IDENTIFICATION_HEADER = 1;
 constexpr int SETUP_HEADER = 5;
 constexpr long CODEBOOK_SYNC = 0x564342;
 
@@ -36,10 +36,14 @@ struct OggReader {
   }
 };
 
+bool is_vorbis_header(const ogg_packet& packet, int type) {
+  return packet.bytes >= 7 && packet.packet[0] == type && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
+}
+
 // The setup header, the third packet of the file's stream, when the file holds one stream only:
 // a chained or multiplexed file is refused, since the game's sounds are single streams and each
 // further stream brings codebooks of its own.
-bool read_setup_packet(FILE* file, std::vector<unsigned char>& setup) {
+Refusal read_setup_packet(FILE* file, std::vector<unsigned char>& setup) {
   OggReader r;
   int packets = 0;
   for (;;) {
@@ -49,17 +53,19 @@ bool read_setup_packet(FILE* file, std::vector<unsigned char>& setup) {
         ogg_stream_init(&r.stream, ogg_page_serialno(&page));
         r.stream_started = true;
       } else if (ogg_page_serialno(&page) != r.stream.serialno) {
-        return false;
+        return Refusal::MoreThanOneStream;
       }
       ogg_stream_pagein(&r.stream, &page);
       ogg_packet packet;
       while (packets < 3 && ogg_stream_packetout(&r.stream, &packet) == 1) {
-        if (++packets == 3) setup.assign(packet.packet, packet.packet + packet.bytes);
+        if (++packets == 1 && !is_vorbis_header(packet, IDENTIFICATION_HEADER)) return Refusal::NotOggVorbis;
+        if (packets == 3) setup.assign(packet.packet, packet.packet + packet.bytes);
       }
     }
     char* buffer = ogg_sync_buffer(&r.sync, 4096);
-    const size_t got = buffer != nullptr ? std::fread(buffer, 1, 4096, file) : 0;
-    if (got == 0) return packets == 3;
+    if (buffer == nullptr) return Refusal::OutOfMemory;
+    const size_t got = std::fread(buffer, 1, 4096, file);
+    if (got == 0) return !r.stream_started ? Refusal::NotOggVorbis : packets == 3 ? Refusal::None : Refusal::Damaged;
     ogg_sync_wrote(&r.sync, static_cast<long>(got));
   }
 }
@@ -90,23 +96,26 @@ long lattice_values(long entries, long dim) {
   return q;
 }
 
-// One codebook: its entries and lookup values, added to `values`; false when it is malformed.
-bool weigh_codebook(oggpack_buffer& b, long bytes, long& values) {
-  if (oggpack_read(&b, 24) != CODEBOOK_SYNC) return false;
+// One codebook: its entries and lookup values, added to `values`. Refused when it is malformed
+// or larger than MAX_CODEBOOK_ENTRIES, or when `values` passes MAX_CODEBOOK_VALUES.
+Refusal weigh_codebook(oggpack_buffer& b, long bytes, long& values) {
+  if (oggpack_read(&b, 24) != CODEBOOK_SYNC) return Refusal::Damaged;
   const long dim = oggpack_read(&b, 16);
   const long entries = oggpack_read(&b, 24);
-  if (dim <= 0 || entries <= 0) return false;
+  if (dim <= 0 || entries <= 0) return Refusal::Damaged;
+  if (entries > MAX_CODEBOOK_ENTRIES) return Refusal::CodebookTooLarge;
   values += entries;
+  if (values > MAX_CODEBOOK_VALUES) return Refusal::CodebooksTooLarge;
   if (oggpack_read(&b, 1) == 1) {  // ordered: a run of entries for each code length from the first
     for (long i = 0, length = oggpack_read(&b, 5) + 1; i < entries; ++length) {
       const long run = oggpack_read(&b, bits_for(entries - i));
-      if (run < 0 || run > entries - i || length > 32) return false;
+      if (run < 0 || run > entries - i || length > 32) return Refusal::Damaged;
       i += run;
     }
   } else {
     const bool sparse = oggpack_read(&b, 1) == 1;
-    for (long i = 0; i < entries && values <= MAX_CODEBOOK_VALUES; ++i) {
-      if ((!sparse || oggpack_read(&b, 1) == 1) && oggpack_read(&b, 5) < 0) return false;
+    for (long i = 0; i < entries; ++i) {
+      if ((!sparse || oggpack_read(&b, 1) == 1) && oggpack_read(&b, 5) < 0) return Refusal::Damaged;
     }
   }
   const long lookup = oggpack_read(&b, 4);
@@ -116,26 +125,28 @@ bool weigh_codebook(oggpack_buffer& b, long bytes, long& values) {
     const long value_bits = oggpack_read(&b, 4) + 1;
     oggpack_read(&b, 1);
     values += entries * dim;  // unpacked for every entry, whichever the type
+    if (values > MAX_CODEBOOK_VALUES) return Refusal::CodebooksTooLarge;
     const long stored = lookup == 1 ? lattice_values(entries, dim) : entries * dim;
-    return values <= MAX_CODEBOOK_VALUES && skip_bits(b, bytes, stored * value_bits);
+    return skip_bits(b, bytes, stored * value_bits) ? Refusal::None : Refusal::Damaged;
   }
-  return lookup == 0;
+  return lookup == 0 ? Refusal::None : Refusal::Damaged;
 }
 
-// True when the file holds one stream whose setup header declares codebooks of no more than
-// MAX_CODEBOOK_VALUES entries and values together.
-bool one_stream_of_bounded_codebooks(FILE* file) {
+// Refused unless the file holds one Vorbis stream whose setup header declares codebooks within
+// MAX_CODEBOOK_ENTRIES each and MAX_CODEBOOK_VALUES together.
+Refusal one_stream_of_bounded_codebooks(FILE* file) {
   std::vector<unsigned char> setup;
-  if (!read_setup_packet(file, setup) || setup.size() < 8 || setup[0] != SETUP_HEADER) return false;
+  if (const Refusal why = read_setup_packet(file, setup); why != Refusal::None) return why;
+  if (setup.size() < 8 || setup[0] != SETUP_HEADER) return Refusal::Damaged;
   oggpack_buffer b;
   oggpack_readinit(&b, setup.data(), static_cast<int>(setup.size()));
   oggpack_adv(&b, 7 * 8);  // the type and "vorbis"
   const long books = oggpack_read(&b, 8) + 1;
   long values = 0;
   for (long i = 0; i < books; ++i) {
-    if (!weigh_codebook(b, static_cast<long>(setup.size()), values) || values > MAX_CODEBOOK_VALUES) return false;
+    if (const Refusal why = weigh_codebook(b, static_cast<long>(setup.size()), values); why != Refusal::None) return why;
   }
-  return true;
+  return Refusal::None;
 }
 
 // ---- Decoding ----
@@ -150,55 +161,70 @@ struct VorbisFile {
 };
 
 // Mono or stereo at a rate in range.
-bool usable_format(OggVorbis_File& vf, int& channels, int& rate) {
+Refusal usable_format(OggVorbis_File& vf, int& channels, int& rate) {
   const vorbis_info* info = ov_info(&vf, 0);
-  if (info == nullptr || (info->channels != 1 && info->channels != 2)) return false;
-  if (info->rate < MIN_SOUND_RATE || info->rate > MAX_SOUND_RATE) return false;
+  if (info == nullptr) return Refusal::Damaged;
+  if (info->channels != 1 && info->channels != 2) return Refusal::NotMonoOrStereo;
+  if (info->rate < MIN_SOUND_RATE || info->rate > MAX_SOUND_RATE) return Refusal::RateOutOfRange;
   channels = info->channels;
   rate = static_cast<int>(info->rate);
-  return true;
+  return Refusal::None;
 }
 
 // Decodes every sample into `out`, refusing a stream that is damaged or longer than `max_frames`
 // (the length the file gives can be false).
-bool decode_samples(OggVorbis_File& vf, long max_frames, Sound& out) {
+Refusal decode_samples(OggVorbis_File& vf, long max_frames, Sound& out) {
   char buffer[4096];
   int link = 0;
   for (;;) {
     const long bytes = ov_read(&vf, buffer, sizeof buffer, 0 /*little-endian*/, 2, 1 /*signed*/, &link);
-    if (bytes == 0) return true;
-    if (bytes < 0) return false;
+    if (bytes == 0) return Refusal::None;
+    if (bytes < 0) return Refusal::Damaged;
     const auto* samples = reinterpret_cast<const int16_t*>(buffer);
     out.samples.insert(out.samples.end(), samples, samples + bytes / 2);
-    if (static_cast<long>(out.samples.size()) > max_frames * out.channels) return false;
+    if (static_cast<long>(out.samples.size()) > max_frames * out.channels) return Refusal::TooLong;
   }
+}
+
+Refusal decode(const std::string& path, Sound& out) {
+  Refusal why = Refusal::None;
+  const FilePtr file = open_to_decode(path, why);
+  if (file == nullptr) return why;
+  struct stat info;
+  if (fstat(fileno(file.get()), &info) != 0) return Refusal::Unreadable;
+  if (info.st_size > MAX_SOUND_FILE_BYTES) return Refusal::SoundFileTooLarge;
+  if ((why = one_stream_of_bounded_codebooks(file.get())) != Refusal::None) return why;
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return Refusal::Unreadable;
+  VorbisFile v;
+  const int opened = ov_open_callbacks(file.get(), &v.vf, nullptr, 0, OV_CALLBACKS_NOCLOSE);
+  v.open = opened == 0;
+  if (!v.open) return opened == OV_ENOTVORBIS ? Refusal::NotOggVorbis : Refusal::Damaged;
+  Sound sound;
+  if ((why = usable_format(v.vf, sound.channels, sound.rate)) != Refusal::None) return why;
+  const long max_frames = static_cast<long>(MAX_SOUND_SECONDS) * sound.rate;
+  const ogg_int64_t frames = ov_pcm_total(&v.vf, -1);
+  if (frames < 0) return Refusal::Damaged;
+  if (frames > max_frames) return Refusal::TooLong;
+  sound.samples.reserve(static_cast<size_t>(frames) * sound.channels);
+  if ((why = decode_samples(v.vf, max_frames, sound)) != Refusal::None) return why;
+  // The decoder stops quietly before a page that a cut has left incomplete: the stream must
+  // have been read to the file's last byte.
+  if (ov_raw_tell(&v.vf) != info.st_size) return Refusal::Damaged;
+  out = std::move(sound);
+  return Refusal::None;
 }
 
 }  // namespace
 
-bool decode_ogg_vorbis(const std::string& path, Sound& out) {
-  const FilePtr file = open_regular_file(path);
-  struct stat info;
-  if (file == nullptr || fstat(fileno(file.get()), &info) != 0 || info.st_size > MAX_SOUND_FILE_BYTES) return false;
+bool decode_ogg_vorbis(const std::string& path, Sound& out, Refusal* why) {
+  Refusal refusal;
   try {
-    if (!one_stream_of_bounded_codebooks(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-    VorbisFile v;
-    v.open = ov_open_callbacks(file.get(), &v.vf, nullptr, 0, OV_CALLBACKS_NOCLOSE) == 0;
-    Sound sound;
-    if (!v.open || !usable_format(v.vf, sound.channels, sound.rate)) return false;
-    const long max_frames = static_cast<long>(MAX_SOUND_SECONDS) * sound.rate;
-    const ogg_int64_t frames = ov_pcm_total(&v.vf, -1);
-    if (frames < 0 || frames > max_frames) return false;
-    sound.samples.reserve(static_cast<size_t>(frames) * sound.channels);
-    if (!decode_samples(v.vf, max_frames, sound)) return false;
-    // The decoder stops quietly before a page that a cut has left incomplete: the stream must
-    // have been read to the file's last byte.
-    if (ov_raw_tell(&v.vf) != info.st_size) return false;
-    out = std::move(sound);
-    return true;
+    refusal = decode(path, out);
   } catch (const std::bad_alloc&) {
-    return false;
+    refusal = Refusal::OutOfMemory;
   }
+  if (why != nullptr) *why = refusal;
+  return refusal == Refusal::None;
 }
 
 }  // namespace rt

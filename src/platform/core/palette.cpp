@@ -1,7 +1,10 @@
 // The standard VGA default palette and the nearest-colour searches over a palette.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "platform/core/runtime_core.h"
 #include "platform/core/image_ops.h"
@@ -69,9 +72,75 @@ int nearest(const uint32_t* palette, Distance distance_to) {
   return best;
 }
 
+// The default palette's entries that can be nearest, by squared distance, to some colour of each
+// cube of 16 x 16 x 16 colours: those no farther from the cube than the farthest corner of the
+// entry that is nearest to all of it. The entry nearest to a colour is among its cube's, and so
+// is every entry as near (a tie), so a search of a cube's entries in index order finds what a
+// search of all 256 finds, with seven distances on average instead of 256.
+class NearestInCubes {
+ public:
+  NearestInCubes() {
+    for (int cube = 0; cube < CUBES * CUBES * CUBES; ++cube) {
+      const int low[3] = {cube / (CUBES * CUBES) * SIDE, cube / CUBES % CUBES * SIDE, cube % CUBES * SIDE};
+      long nearest_farthest = std::numeric_limits<long>::max();
+      for (int i = 0; i < 256; ++i) nearest_farthest = std::min(nearest_farthest, farthest_distance(i, low));
+      first_.push_back(static_cast<uint32_t>(entries_.size()));
+      for (int i = 0; i < 256; ++i) {
+        if (first_of_its_colour(i) && nearest_distance(i, low) <= nearest_farthest) entries_.push_back(static_cast<uint8_t>(i));
+      }
+    }
+    first_.push_back(static_cast<uint32_t>(entries_.size()));
+  }
+
+  int find(int r, int g, int b) const {
+    const int cube = ((r / SIDE) * CUBES + g / SIDE) * CUBES + b / SIDE;
+    int best = 0;
+    long best_distance = std::numeric_limits<long>::max();
+    for (uint32_t k = first_[cube]; k < first_[cube + 1]; ++k) {
+      const uint32_t c = DEFAULT_PALETTE[entries_[k]];
+      const long dr = channel(c, 16) - r, dg = channel(c, 8) - g, db = channel(c, 0) - b;
+      const long d = dr * dr + dg * dg + db * db;
+      if (d < best_distance) {
+        best = entries_[k];
+        best_distance = d;
+      }
+    }
+    return best;
+  }
+
+ private:
+  static constexpr int SIDE = 16;
+  static constexpr int CUBES = 256 / SIDE;
+
+  // An entry repeating an earlier one's colour is never the nearest: the earlier wins the tie.
+  static bool first_of_its_colour(int i) {
+    return std::find(DEFAULT_PALETTE.begin(), DEFAULT_PALETTE.begin() + i, DEFAULT_PALETTE[i]) == DEFAULT_PALETTE.begin() + i;
+  }
+  // Squared distances from entry i to the nearest and the farthest colour of the cube from `low`.
+  static long nearest_distance(int i, const int* low) { return cube_distance(i, low, false); }
+  static long farthest_distance(int i, const int* low) { return cube_distance(i, low, true); }
+  static long cube_distance(int i, const int* low, bool farthest) {
+    long sum = 0;
+    for (int k = 0; k < 3; ++k) {
+      const int v = channel(DEFAULT_PALETTE[i], 16 - 8 * k), lo = low[k], hi = low[k] + SIDE - 1;
+      const long d = farthest ? std::max(std::abs(v - lo), std::abs(v - hi)) : v < lo ? lo - v : v > hi ? v - hi : 0;
+      sum += d * d;
+    }
+    return sum;
+  }
+
+  std::vector<uint32_t> first_;  // cube c's entries are entries_[first_[c]] to entries_[first_[c + 1] - 1]
+  std::vector<uint8_t> entries_;
+};
+
 }  // namespace
 
 const uint32_t* default_palette() { return DEFAULT_PALETTE.data(); }
+
+int nearest_default_euclidean(int r, int g, int b) {
+  static const NearestInCubes cubes;
+  return cubes.find(r, g, b);
+}
 
 int nearest_euclidean(const uint32_t* palette, int r, int g, int b) {
   return nearest(palette, [&](uint32_t c) {

@@ -4,8 +4,10 @@
 // destructor lives in that function's own frame: whatever must be freed after an error belongs
 // to the Reader its caller holds.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <new>
 
 #include "platform/core/decoders.h"
@@ -14,6 +16,11 @@ namespace rt {
 namespace {
 
 constexpr int SIGNATURE_BYTES = 8;
+constexpr int IHDR_START = 8;  // the header chunk's length and type, then its width and height
+
+// Chunks the game never reads, skipped unread: text (zTXt and iTXt compressed, 8 MB each inflated
+// at most, a thousand of them), colour profiles and suggested palettes.
+constexpr png_byte SKIPPED_CHUNKS[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT";
 
 [[noreturn]] void on_error(png_structp png, png_const_charp /*message*/) { png_longjmp(png, 1); }
 void on_warning(png_structp /*png*/, png_const_charp /*message*/) {}  // a bad ancillary chunk is skipped quietly
@@ -30,6 +37,17 @@ bool has_png_signature(FILE* file) {
   png_byte signature[SIGNATURE_BYTES];
   return std::fread(signature, 1, SIGNATURE_BYTES, file) == SIGNATURE_BYTES &&
          png_sig_cmp(signature, 0, SIGNATURE_BYTES) == 0;
+}
+
+// True when the header chunk, which follows the signature, claims more than MAX_PICTURE_SIDE
+// either way (libpng refuses that too, but without saying why). The file is left after the signature.
+bool claims_too_many_pixels(FILE* file) {
+  png_byte start[IHDR_START + 8];
+  const bool read = std::fread(start, 1, sizeof start, file) == sizeof start;
+  std::fseek(file, SIGNATURE_BYTES, SEEK_SET);
+  return read && std::memcmp(start + 4, "IHDR", 4) == 0 &&
+         (png_get_uint_32(start + IHDR_START) > MAX_PICTURE_SIDE ||
+          png_get_uint_32(start + IHDR_START + 4) > MAX_PICTURE_SIDE);
 }
 
 // Every kind of PNG delivered as 8-bit samples in `channels` channels.
@@ -51,6 +69,7 @@ bool read_picture(Reader& r, FILE* file, int channels, Picture& out) {
   png_set_sig_bytes(r.png, SIGNATURE_BYTES);
   // libpng refuses a larger header itself, before any row is read.
   png_set_user_limits(r.png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
+  png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, SKIPPED_CHUNKS, sizeof SKIPPED_CHUNKS / 5);
   png_read_info(r.png, r.info);
   ask_for_8_bit(r.png, channels);
   png_read_update_info(r.png, r.info);
@@ -69,24 +88,37 @@ bool read_picture(Reader& r, FILE* file, int channels, Picture& out) {
   return true;
 }
 
+Refusal decode(const std::string& path, int channels, Picture& out) {
+  Refusal why = Refusal::None;
+  const FilePtr file = open_to_decode(path, why);
+  if (file == nullptr) return why;
+  if (!has_png_signature(file.get())) return Refusal::NotPng;
+  struct stat info;
+  if (fstat(fileno(file.get()), &info) != 0) return Refusal::Unreadable;
+  if (info.st_size > MAX_PICTURE_FILE_BYTES) return Refusal::PictureFileTooLarge;
+  if (claims_too_many_pixels(file.get())) return Refusal::TooManyPixels;
+  Reader r;
+  r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+  if (r.png == nullptr) return Refusal::OutOfMemory;
+  r.info = png_create_info_struct(r.png);
+  if (r.info == nullptr) return Refusal::OutOfMemory;
+  Picture picture;
+  if (!read_picture(r, file.get(), channels, picture)) return Refusal::Damaged;
+  out = std::move(picture);
+  return Refusal::None;
+}
+
 }  // namespace
 
-bool decode_png(const std::string& path, int channels, Picture& out) {
-  const FilePtr file = open_regular_file(path);
-  if (file == nullptr || !has_png_signature(file.get())) return false;
+bool decode_png(const std::string& path, int channels, Picture& out, Refusal* why) {
+  Refusal refusal;
   try {
-    Reader r;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-    if (r.png == nullptr) return false;
-    r.info = png_create_info_struct(r.png);
-    if (r.info == nullptr) return false;
-    Picture picture;
-    if (!read_picture(r, file.get(), channels, picture)) return false;
-    out = std::move(picture);
-    return true;
+    refusal = decode(path, channels, out);
   } catch (const std::bad_alloc&) {
-    return false;
+    refusal = Refusal::OutOfMemory;
   }
+  if (why != nullptr) *why = refusal;
+  return refusal == Refusal::None;
 }
 
 }  // namespace rt

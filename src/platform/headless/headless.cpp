@@ -166,7 +166,7 @@ float timer() { return rt::timer_from_seconds(state.time_of_day); }
 int32_t sound_open(const std::string& path) {
   if (!state.audio) return 0;
   rt::Sound sound;  // decoded and judged as the window's runtime does, then only its name is kept
-  if (!rt::decode_ogg_vorbis(path, sound)) return 0;
+  if (!rt::load_ogg_vorbis(path, sound)) return 0;
   const auto handle = static_cast<int32_t>(state.sound_files.size()) + 1;
   state.sound_files[handle] = path;
   return handle;

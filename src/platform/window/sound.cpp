@@ -141,7 +141,7 @@ int32_t sound_open(const std::string& path) {
     if (context == nullptr) return 0;  // no audio output: no sound can be opened
   }
   rt::Sound sound;  // decoded without the lock: the end of the program need not wait for it
-  if (!rt::decode_ogg_vorbis(path, sound)) return 0;
+  if (!rt::load_ogg_vorbis(path, sound)) return 0;
   make_stereo(sound);
   std::lock_guard lock(voices_mutex);
   Voice voice;
