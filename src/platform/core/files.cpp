@@ -9,7 +9,12 @@
 // that file in the target's place only when every write succeeded. A failure on the way (a full
 // disk) or a kill therefore leaves the old file whole. Only where the folder takes no new file is
 // the target itself emptied and written, as a plain save would.
+//
+// A link at the path is followed only where no one but the player (and root) may have put it, or
+// where the player or root made it; another user's link in a folder they may write is treated as
+// a file that cannot be opened for writing.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <deque>
 #include <map>
 #include <new>
 
@@ -181,29 +186,89 @@ NumberRead read_number(const std::string& s, bool cut_short, size_t& pos, int16_
   return NumberRead::Read;
 }
 
-namespace fs = std::filesystem;
-
-// The file a chain of links at `path` ends in (`path` itself when it is no link).
-fs::path resolve_links(fs::path path) {
-  for (int hops = 0; hops < MAX_LINKS; ++hops) {
-    std::error_code not_a_link;
-    const fs::path next = fs::read_symlink(path, not_a_link);
-    if (not_a_link) return path;
-    path = next.is_absolute() ? next : path.parent_path() / next;
+// The names of a path in order, empty ones and "." left out.
+std::deque<std::string> names_of(const std::string& path) {
+  std::deque<std::string> names;
+  size_t from = 0;
+  while (from <= path.size()) {
+    const size_t to = std::min(path.find('/', from), path.size());
+    const std::string name = path.substr(from, to - from);
+    if (!name.empty() && name != ".") names.push_back(name);
+    from = to + 1;
   }
-  return path;
+  return names;
 }
 
-bool is_link(const std::string& path) {
+// Whether anyone but the player and root may write in a folder: it is open to its group or to
+// all (sticky or not), or it is another user's.
+bool others_may_write(int folder) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  if (fstat(folder, &st) != 0) return true;
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (st.st_uid != geteuid() && st.st_uid != 0);
 }
 
-// Whether `name` in `folder` is itself (not a link to) the file described by `st`.
-bool same_file(int folder, const std::string& name, const struct stat& st) {
-  struct stat here {};
-  return fstatat(folder, name.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 && here.st_dev == st.st_dev &&
-         here.st_ino == st.st_ino;
+// A link is followed where only the player and root may have put it, or where the player or
+// root made it: never one that someone else planted to make the save write over another file.
+bool may_follow(int folder, const struct stat& link) {
+  return link.st_uid == geteuid() || link.st_uid == 0 || !others_may_write(folder);
+}
+
+// Puts the names the link holds before the rest of a walk, which goes on from the root folder
+// for an absolute path, else from the link's folder. False when it cannot be read.
+bool follow_link(int link, int& folder, std::deque<std::string>& rest) {
+  char target[PATH_MAX];
+  const ssize_t length = readlinkat(link, "", target, sizeof target);  // this very link, not its name again
+  if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) return false;
+  if (target[0] == '/') {
+    ::close(folder);
+    folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  const std::deque<std::string> names = names_of(std::string(target, static_cast<size_t>(length)));
+  rest.insert(rest.begin(), names.begin(), names.end());
+  return folder >= 0;
+}
+
+// Finds the file a save of `path` writes: the folder it lies in (opened) and its name there, a
+// file that need not exist yet. The walk goes a name at a time, holding each folder open, and
+// reads each link itself instead of letting the system follow it, so that what it checked is what
+// it uses, whatever is renamed meanwhile. A link that may_follow refuses ends it: false.
+bool find_save_target(const std::string& path, int& folder, std::string& name) {
+  std::deque<std::string> rest = names_of(path);
+  folder = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  int links = 0;
+  while (folder >= 0 && !rest.empty()) {
+    name = std::move(rest.front());
+    rest.pop_front();
+    const int step = openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (step < 0 && errno == ENOENT && rest.empty()) return true;  // a file yet to be made
+    struct stat st {};
+    if (step < 0 || fstat(step, &st) != 0) {
+      if (step >= 0) ::close(step);
+      break;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      const bool followed = ++links <= MAX_LINKS && may_follow(folder, st) && follow_link(step, folder, rest);
+      ::close(step);
+      if (!followed) break;
+    } else if (rest.empty()) {
+      ::close(step);
+      return true;  // the file, or what stands in its place: opening it tells
+    } else {
+      ::close(folder);
+      folder = step;  // a folder on the way; anything else fails at the next name
+    }
+  }
+  if (folder >= 0) ::close(folder);
+  folder = -1;
+  return false;
+}
+
+// The folder, opened for reading too (which syncing it needs) where that is allowed.
+int readable_folder(int folder) {
+  const int readable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return folder;
+  ::close(folder);
+  return readable;
 }
 
 // A new file in `folder` under a name no one else has: `name` and six random characters. It is
@@ -222,22 +287,6 @@ int create_unique(int folder, const std::string& name, mode_t mode, std::string&
   return -1;
 }
 
-// The file a save writes, opened for writing without being emptied: -1 (errno set) when it
-// cannot be, ENOENT when there is none yet. Links are followed as the system follows them, with
-// its protections; a link to a file yet to be made makes it, empty.
-int open_save_target(const std::string& path) {
-  const int fd = open_regular(path, O_WRONLY);
-  if (fd >= 0 || errno != ENOENT || !is_link(path)) return fd;
-  return open_regular(path, O_WRONLY | O_CREAT);
-}
-
-// The folder a file lies in, for making, renaming and syncing files there; -1 when it cannot be opened.
-int open_folder(const fs::path& file) {
-  const std::string path = file.has_parent_path() ? file.parent_path().string() : ".";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd >= 0 ? fd : ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);  // one we may not list
-}
-
 // The new file takes the old one's mode, and its owner where we may: root may give any owner,
 // others a group of their own.
 void take_owner_and_mode(int fd, const struct stat& old) {
@@ -250,18 +299,16 @@ void take_owner_and_mode(int fd, const struct stat& old) {
 // Starts a save of `path` into `f`; false when the file or its folder refuses it. The temporary
 // file is made beside the file that is really written, the one a link at `path` leads to.
 bool start_save(const std::string& path, OpenFile& f) {
-  const int target = open_save_target(path);
-  if (target < 0 && errno != ENOENT) return false;
-  const fs::path real = target >= 0 ? resolve_links(path) : fs::path(path);
-  f.target = real.filename().string();
-  f.folder = open_folder(real);
+  if (!find_save_target(path, f.folder, f.target)) return false;
+  f.folder = readable_folder(f.folder);
+  const int target = open_regular_at(f.folder, f.target, O_WRONLY | O_NOFOLLOW);
   struct stat old {};
-  if (target >= 0 && (fstat(target, &old) != 0 || !same_file(f.folder, f.target, old))) {
-    ::close(target);  // the file was moved meanwhile, or the folder cannot be reached
-    if (f.folder >= 0) ::close(f.folder);
+  if (target >= 0 ? fstat(target, &old) != 0 : errno != ENOENT) {
+    if (target >= 0) ::close(target);
+    ::close(f.folder);
     return false;
   }
-  f.fd = f.folder >= 0 ? create_unique(f.folder, f.target, target >= 0 ? 0600 : 0666, f.temporary) : -1;
+  f.fd = create_unique(f.folder, f.target, target >= 0 ? 0600 : 0666, f.temporary);
   const bool folder_refused = f.fd < 0 && (errno == EACCES || errno == EPERM);
   if (f.fd >= 0) {
     if (target >= 0) {
@@ -270,7 +317,7 @@ bool start_save(const std::string& path, OpenFile& f) {
     }
     return true;
   }
-  if (f.folder >= 0) ::close(f.folder);
+  ::close(f.folder);
   f.folder = -1;
   // A folder that takes no new file: the file itself is emptied and written, if there is one.
   if (target >= 0 && folder_refused && ftruncate(target, 0) == 0) {
