@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -152,13 +153,22 @@ std::string repeated(const std::string& error, int times) {
   return text;
 }
 
+// Under `ulimit -f 0` no write may make a file grow; SIGXFSZ is ignored, as the game does, so that
+// such a write fails with its error instead of ending the program.
+bool forbid_file_growth() {
+  const rlimit nothing{0, 0};
+  return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &nothing) == 0;
+}
+
 // The game, as `user`, in the tree's game folder: the ranking OLD in memory, a game ending with
-// SCORE enters it and saves. The errors reported, or why the child could not run.
-std::string save_as(uid_t user, const Tree& tree) {
+// SCORE enters it and saves (under `ulimit -f 0` when `no_file_growth`). The errors reported, or
+// why the child could not run.
+std::string save_as(uid_t user, const Tree& tree, bool no_file_growth = false) {
   return child_run::report_of([&] {
     const gid_t group = user == ROOT ? ROOT : user;
     const std::vector<gid_t> groups = user == PLAYER ? std::vector<gid_t>{GAMES} : std::vector<gid_t>{};
     umask(022);
+    if (no_file_growth && !forbid_file_growth()) return std::string("<cannot limit file sizes>");
     if (!child_run::become(user, group, groups)) return std::string("<cannot become ") + name_of_id(user) + ">";
     fs::current_path(tree.path("game"));
     headless::reset();
@@ -192,6 +202,7 @@ struct FolderCase {
   std::function<bool(Tree&)> make;  // false where this machine cannot make it
   std::string reports;              // the runtime errors the save reported
   std::string after;                // the tree's listing after the save
+  bool no_file_growth = false;      // the save runs under `ulimit -f 0`
 };
 
 void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
@@ -203,7 +214,7 @@ TEST_P(FolderSetUpTest, SavesOrReportsAndTouchesNothingElse) {
   const FolderCase& c = GetParam();
   Tree tree;
   if (!c.make(tree)) GTEST_SKIP() << "cannot make this set-up here";
-  EXPECT_EQ(save_as(c.saver, tree), c.reports);
+  EXPECT_EQ(save_as(c.saver, tree, c.no_file_growth), c.reports);
   EXPECT_EQ(tree.listing(), c.after);
 }
 
@@ -217,6 +228,15 @@ INSTANTIATE_TEST_SUITE_P(
               [](Tree& t) {
                 t.folder("game", ROOT, ROOT, 0755);
                 t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                return true;
+              },
+              "",
+              "game folder 0755 root:root\n"
+              "game/scores.txt file 0644 player:player NEW\n"},
+        FolderCase{"SharedInstallWithALongerFile", PLAYER,
+              [](Tree& t) {
+                t.folder("game", ROOT, ROOT, 0755);
+                t.file("game/scores.txt", OLD_FILE + OLD_FILE, PLAYER, PLAYER, 0644);
                 return true;
               },
               "",
@@ -410,6 +430,48 @@ INSTANTIATE_TEST_SUITE_P(
               "shared folder 1777 root:root\n"
               "shared/other folder 0755 other:other\n"
               "shared/other/ranking.txt link -> ../../victim/diary\n" + DIARY_LISTING},
+        // A sticky folder takes the player's new file but refuses it another user's name: the file,
+        // writable by all, is then rewritten in place.
+        FolderCase{"StickyFolderWithAWritableFileOfAnotherUser", PLAYER,
+              [](Tree& t) {
+                t.folder("game", ROOT, ROOT, 01777);
+                t.file("game/scores.txt", OLD_FILE, OTHER, OTHER, 0666);
+                return true;
+              },
+              "",
+              "game folder 1777 root:root\n"
+              "game/scores.txt file 0666 other:other NEW\n"},
+        FolderCase{"StickyFolderWithAReadOnlyFileOfAnotherUser", PLAYER,
+              [](Tree& t) {
+                t.folder("game", ROOT, ROOT, 01777);
+                t.file("game/scores.txt", OLD_FILE, OTHER, OTHER, 0644);
+                return true;
+              },
+              TEN_52,
+              "game folder 1777 root:root\n"
+              "game/scores.txt file 0644 other:other OLD\n"},
+        // Under `ulimit -f 0` no line can be written: the first failure passes over silently, the
+        // other nine are reported, and the old ranking stays whole, in place as through a new file.
+        FolderCase{"SharedInstallWithoutRoomToGrow", PLAYER,
+              [](Tree& t) {
+                t.folder("game", ROOT, ROOT, 0755);
+                t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                return true;
+              },
+              repeated("57", 9),
+              "game folder 0755 root:root\n"
+              "game/scores.txt file 0644 player:player OLD\n",
+              true},
+        FolderCase{"OwnFolderWithoutRoomToGrow", PLAYER,
+              [](Tree& t) {
+                t.folder("game", PLAYER, PLAYER, 0755);
+                t.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+                return true;
+              },
+              repeated("57", 9),
+              "game folder 0755 player:player\n"
+              "game/scores.txt file 0644 player:player OLD\n",
+              true},
         // Another user's file keeps its owner where the saver may give it (root), its group
         // where the saver shares it, and its mode always.
         FolderCase{"AnotherUsersFileSavedByRoot", ROOT,
@@ -509,6 +571,35 @@ TEST(RankingSaveConcurrency, TwoCopiesSavingAtOnceAlwaysLeaveAWholeRanking) {
   kill_two_copies_saving(tree, 200, [](const std::string& bytes) {
     return bytes == OLD_FILE || bytes == file_of(COPIES_RANKINGS[0]) || bytes == file_of(COPIES_RANKINGS[1]);
   });
+}
+
+// In place, a copy killed after writing its ranking but before cutting the file to its length
+// leaves the end of a longer one after it; the file still begins with one whole ranking, and the
+// reader reads no further.
+TEST(RankingSaveConcurrency, TwoCopiesSavingInPlaceAtOnceAlwaysLeaveAWholeRankingFirst) {
+  if (geteuid() != 0) GTEST_SKIP() << "the folders of other users are made by root";
+  Tree tree;
+  tree.folder("game", ROOT, ROOT, 0755);
+  tree.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+  kill_two_copies_saving(tree, 200, [](const std::string& bytes) {
+    return bytes.starts_with(OLD_FILE) || begins_with_a_copys_ranking(bytes);
+  });
+}
+
+// Left to finish, two copies saving in place at once each find a whole ranking first after every
+// save of theirs: one copy's write and cut never come between the other's.
+TEST(RankingSaveConcurrency, TwoCopiesSavingInPlaceAtOnceNeverCutEachOthersRanking) {
+  if (geteuid() != 0) GTEST_SKIP() << "the folders of other users are made by root";
+  constexpr int SAVES_PER_COPY = 2000;
+  Tree tree;
+  tree.folder("game", ROOT, ROOT, 0755);
+  tree.file("game/scores.txt", OLD_FILE, PLAYER, PLAYER, 0644);
+  const pid_t copies[2] = {start_copy_saving(tree, 0, SAVES_PER_COPY), start_copy_saving(tree, 1, SAVES_PER_COPY)};
+  for (const pid_t copy : copies) {
+    int status = 0;
+    waitpid(copy, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "1: a save reported an error, 3: a read found no whole ranking";
+  }
 }
 
 // Another user swaps scores.txt, as fast as they can, between the player's link to the ranking

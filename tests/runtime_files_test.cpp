@@ -380,6 +380,22 @@ TEST_F(FilesTest, SaveReplacesTheOldFileOnlyWhenClosedAndKeepsItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// Where the folder takes no new file the file itself is rewritten, but only once the save is
+// closed, and then cut to the new length.
+TEST_F(FilesTest, SaveInPlaceLeavesTheOldFileWholeUntilClosed) {
+  fs::create_directory(dir / "game");
+  const std::string longer = ranking_file(10000) + ranking_file(10000);
+  write("game/scores.txt", longer);
+  if (!make_read_only("game")) GTEST_SKIP() << "cannot make a folder read-only here";
+  open_file_output(path("game/scores.txt"), 1);
+  print_to_file(1, " 1");
+  EXPECT_EQ(read("game/scores.txt"), longer);
+  close_file(1);
+  EXPECT_EQ(read("game/scores.txt"), " 1 \r\n");
+  EXPECT_TRUE(headless::error_log().empty());
+  EXPECT_EQ(names_in(dir / "game"), "scores.txt");
+}
+
 TEST_F(FilesTest, ReadOnlyTargetRaises70ThenEveryLine52AndKeepsTheOldFile) {
   write("scores.txt", ranking_file(10000));
   if (!make_read_only("scores.txt")) GTEST_SKIP() << "cannot make a file read-only here";

@@ -7,24 +7,28 @@
 // Writing never touches the target until the end: the lines go to a temporary file of our own
 // beside it (beside the file a link at the path leads to: the link stays), and close_file puts
 // that file in the target's place only when every write succeeded. A failure on the way (a full
-// disk) or a kill therefore leaves the old file whole. Only where the folder takes no new file is
-// the target itself emptied and written, as a plain save would.
+// disk) or a kill therefore leaves the old file whole. Where the folder takes no new file, or
+// refuses the new one the target's name, the lines are kept until close_file and written over the
+// target in one go, so that a write that fails leaves it whole there too.
 //
 // A link at the path is followed only where no one but the player (and root) may have put it, or
 // where the player or root made it; another user's link in a folder they may write is treated as
 // a file that cannot be opened for writing.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <new>
+#include <thread>
 
 #include "platform/core/regular_file.h"
 #include "platform/core/runtime_core.h"
@@ -52,18 +56,24 @@ constexpr char END_OF_FILE_MARK = 26;
 constexpr size_t MAX_INPUT_BYTES = 64 * 1024;
 constexpr int MAX_LINKS = 40;  // as the system follows at most
 constexpr int TEMPORARY_NAME_TRIES = 100;
+// How long a save in place waits for another copy of the game to finish its own: half a second.
+constexpr int LOCK_TRIES = 50;
+constexpr auto LOCK_RETRY_PAUSE = std::chrono::milliseconds(10);
 
 enum class Mode { Binary, Input, Output };
 
 struct OpenFile {
   Mode mode = Mode::Binary;
-  int fd = -1;
-  std::string text;       // Input: the file's bytes up to the first end-of-file mark
+  int fd = -1;            // Output: the temporary file; -1 for a save in place from the start
+  std::string text;       // Input: the file's bytes up to the first end-of-file mark;
+                          // Output: the lines so far, while the save may end in place
   bool cut_short = false; // Input: the file goes on past `text`
   size_t read_pos = 0;    // Input: where the next number starts
-  int folder = -1;        // Output: the folder of the file the finished save replaces; -1 in place
+  int folder = -1;        // Output: the folder of the file the save writes
   std::string target;     // Output: that file's name in its folder
   std::string temporary;  // Output: the name the lines are written under meanwhile
+  int in_place = -1;      // Output: the target, open for writing over it, while the save may end in place
+  int lines = 0;          // Output: the lines printed
   bool write_failed = false;
 };
 
@@ -296,45 +306,54 @@ void take_owner_and_mode(int fd, const struct stat& old) {
   fchmod(fd, old.st_mode & 07777);
 }
 
+void close_save(OpenFile& f) {
+  if (f.in_place >= 0) ::close(f.in_place);
+  if (f.folder >= 0) ::close(f.folder);
+}
+
 // Starts a save of `path` into `f`; false when the file or its folder refuses it. The temporary
-// file is made beside the file that is really written, the one a link at `path` leads to.
+// file is made beside the file that is really written, the one a link at `path` leads to. The
+// file, if there is one, is kept open for a save that ends in place.
 bool start_save(const std::string& path, OpenFile& f) {
   if (!find_save_target(path, f.folder, f.target)) return false;
   f.folder = readable_folder(f.folder);
-  const int target = open_regular_at(f.folder, f.target, O_WRONLY | O_NOFOLLOW);
+  f.in_place = open_regular_at(f.folder, f.target, O_WRONLY | O_NOFOLLOW);
   struct stat old {};
-  if (target >= 0 ? fstat(target, &old) != 0 : errno != ENOENT) {
-    if (target >= 0) ::close(target);
-    ::close(f.folder);
+  if (f.in_place >= 0 ? fstat(f.in_place, &old) != 0 : errno != ENOENT) {
+    close_save(f);
     return false;
   }
-  f.fd = create_unique(f.folder, f.target, target >= 0 ? 0600 : 0666, f.temporary);
-  const bool folder_refused = f.fd < 0 && (errno == EACCES || errno == EPERM);
+  f.fd = create_unique(f.folder, f.target, f.in_place >= 0 ? 0600 : 0666, f.temporary);
   if (f.fd >= 0) {
-    if (target >= 0) {
-      take_owner_and_mode(f.fd, old);
-      ::close(target);
-    }
+    if (f.in_place >= 0) take_owner_and_mode(f.fd, old);
     return true;
   }
-  ::close(f.folder);
-  f.folder = -1;
-  // A folder that takes no new file: the file itself is emptied and written, if there is one.
-  if (target >= 0 && folder_refused && ftruncate(target, 0) == 0) {
-    f.fd = target;
-    return true;
-  }
-  if (target >= 0) ::close(target);
+  // A folder that takes no new file: the file itself is rewritten at the end, if there is one.
+  if (f.in_place >= 0 && (errno == EACCES || errno == EPERM)) return true;
+  close_save(f);
   return false;
 }
 
-// Ends a save: the temporary file replaces the target when every step succeeded, else it goes and
-// the target stays as it was. Gives 0 or the errno of the failed step.
-int finish_output(OpenFile& f) {
+// A line of a save: written to the temporary file, and kept while the save may yet end in place
+// (which holds no more than the number reader reads back). 0, or the errno of the failure.
+int write_line(OpenFile& f, const std::string& line) {
+  ++f.lines;
+  if (f.in_place >= 0 && f.text.size() + line.size() > MAX_INPUT_BYTES) {
+    if (f.fd < 0) return EFBIG;
+    ::close(f.in_place);  // the temporary file alone holds this save
+    f.in_place = -1;
+    f.text.clear();
+  }
+  if (f.in_place >= 0) f.text += line;
+  return f.fd >= 0 ? write_all(f.fd, line) : 0;
+}
+
+// Puts the finished temporary file in the target's place when every step succeeded, else removes
+// it and the target stays as it was. 0 or the errno of the failed step.
+int replace_target(OpenFile& f) {
   int err = 0;
   if (::fsync(f.fd) != 0 && errno != EINVAL) err = errno;  // EINVAL: a file that needs no syncing
   if (::close(f.fd) != 0 && err == 0) err = errno;
-  if (f.folder < 0) return err;  // written in place
   if (!f.write_failed && err == 0) {
     if (renameat(f.folder, f.temporary.c_str(), f.folder, f.target.c_str()) == 0) {
       ::fsync(f.folder);  // the new name lasts too; at worst the old file comes back whole
@@ -343,8 +362,46 @@ int finish_output(OpenFile& f) {
     }
   }
   if (f.write_failed || err != 0) unlinkat(f.folder, f.temporary.c_str(), 0);
-  ::close(f.folder);
   return err;
+}
+
+// Waits a while at most for the file's lock, which another copy of the game holds while it
+// rewrites the file in place; one that holds it longer cannot stop the save. Closing the file
+// lets the lock go.
+void lock_for_a_while(int fd) {
+  for (int attempt = 0; attempt < LOCK_TRIES; ++attempt) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+    std::this_thread::sleep_for(LOCK_RETRY_PAUSE);
+  }
+}
+
+// Writes `text` over the file from its start (where the descriptor, never written, still is),
+// then cuts the file to its length. A write refused at its start leaves the old file whole; a
+// kill before the cut leaves the new text first and the end of a longer old one after it.
+// 0 or the errno of the failed step.
+int write_in_place(int fd, const std::string& text) {
+  lock_for_a_while(fd);
+  int err = write_all(fd, text);
+  if (err == 0 && ftruncate(fd, static_cast<off_t>(text.size())) != 0) err = errno;
+  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  return err;
+}
+
+// Ends a save, through its temporary file or in place. A folder that refuses the temporary file
+// the target's name (a sticky folder, the name being another user's) leaves the save to be done
+// in place too. The error of the step that failed is raised unless a line's was; a failure in
+// place, which loses every line, once for each line.
+void finish_output(OpenFile& f, Where where) {
+  const bool through_temporary = f.fd >= 0;
+  int err = through_temporary ? replace_target(f) : 0;
+  int reports = 1;
+  if (f.in_place >= 0 && !f.write_failed && (!through_temporary || err == EPERM || err == EACCES)) {
+    err = write_in_place(f.in_place, f.text);
+    reports = std::max(f.lines, 1);
+  }
+  close_save(f);
+  if (err == 0 || f.write_failed) return;
+  for (int i = 0; i < reports; ++i) raise_error(write_error(err), where);
 }
 
 }  // namespace
@@ -467,7 +524,7 @@ int16_t input_number_from_file(int number, Where where) {
 void print_to_file(int number, const std::string& text, Where where) {
   OpenFile* f = rt::file_in_mode(number, {rt::Mode::Output}, where);
   if (f == nullptr) return;
-  const int err = rt::write_all(f->fd, text + " \r\n");
+  const int err = rt::write_line(*f, text + " \r\n");
   if (err != 0) {
     f->write_failed = true;
     raise_error(rt::write_error(err), where);
@@ -483,7 +540,5 @@ void close_file(int number, Where where) {
     ::close(f.fd);
     return;
   }
-  const bool already_reported = f.write_failed;
-  const int err = rt::finish_output(f);
-  if (err != 0 && !already_reported) raise_error(rt::write_error(err), where);
+  rt::finish_output(f, where);
 }
