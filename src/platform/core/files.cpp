@@ -57,8 +57,8 @@ constexpr size_t MAX_INPUT_BYTES = 64 * 1024;
 constexpr int MAX_LINKS = 40;  // as the system follows at most
 constexpr int TEMPORARY_NAME_TRIES = 100;
 // How long a save in place waits for another copy of the game to finish its own: half a second.
-constexpr int LOCK_TRIES = 50;
-constexpr auto LOCK_RETRY_PAUSE = std::chrono::milliseconds(10);
+constexpr int LOCK_TRIES = 500;
+constexpr auto LOCK_RETRY_PAUSE = std::chrono::milliseconds(1);
 
 enum class Mode { Binary, Input, Output };
 
