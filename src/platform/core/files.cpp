@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <new>
 #include <thread>
 
@@ -306,6 +307,27 @@ void take_owner_and_mode(int fd, const struct stat& old) {
   fchmod(fd, old.st_mode & 07777);
 }
 
+// The temporary files of the saves in progress, by their folder's descriptor. Only
+// create_temporary, forget_unfinished and remove_unfinished_save touch it, under its own lock: the
+// program's end may remove them from another thread while the game thread saves.
+std::mutex unfinished_lock;
+std::map<int, std::string> unfinished;
+
+// Makes the save's temporary file and notes it, under the one lock, so that no removal comes
+// between the two. -1 (errno set) when it cannot be made.
+int create_temporary(OpenFile& f, mode_t mode) {
+  const std::lock_guard<std::mutex> hold(unfinished_lock);
+  const int fd = create_unique(f.folder, f.target, mode, f.temporary);
+  if (fd >= 0) unfinished[f.folder] = f.temporary;
+  return fd;
+}
+
+// Before the folder's descriptor is closed, so that no removal can use it after.
+void forget_unfinished(int folder) {
+  const std::lock_guard<std::mutex> hold(unfinished_lock);
+  unfinished.erase(folder);
+}
+
 void close_save(OpenFile& f) {
   if (f.in_place >= 0) ::close(f.in_place);
   if (f.folder >= 0) ::close(f.folder);
@@ -323,7 +345,7 @@ bool start_save(const std::string& path, OpenFile& f) {
     close_save(f);
     return false;
   }
-  f.fd = create_unique(f.folder, f.target, f.in_place >= 0 ? 0600 : 0666, f.temporary);
+  f.fd = create_temporary(f, f.in_place >= 0 ? 0600 : 0666);
   if (f.fd >= 0) {
     if (f.in_place >= 0) take_owner_and_mode(f.fd, old);
     return true;
@@ -362,6 +384,7 @@ int replace_target(OpenFile& f) {
     }
   }
   if (f.write_failed || err != 0) unlinkat(f.folder, f.temporary.c_str(), 0);
+  forget_unfinished(f.folder);
   return err;
 }
 
@@ -408,6 +431,12 @@ void finish_output(OpenFile& f, Where where) {
 
 void close_all_files() {
   while (!files.empty()) close_file(files.begin()->first);
+}
+
+void remove_unfinished_save() {
+  const std::lock_guard<std::mutex> hold(unfinished_lock);
+  for (const auto& [folder, temporary] : unfinished) unlinkat(folder, temporary.c_str(), 0);
+  unfinished.clear();
 }
 
 }  // namespace rt
