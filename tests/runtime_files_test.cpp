@@ -44,7 +44,10 @@ class FilesTest : public FreshRuntime {
     dir = pattern;
   }
   void TearDown() override {
-    for (const fs::path& p : locked) set_immutable(p, false);
+    for (const fs::path& p : locked) {
+      set_immutable(p, false);
+      chmod(p.c_str(), 0700);  // a folder that refused writing can be emptied again
+    }
     fs::remove_all(dir);
     FreshRuntime::TearDown();
   }
@@ -65,10 +68,8 @@ class FilesTest : public FreshRuntime {
   // immutable attribute where the file system and our rights allow it, else read-only bits.
   bool make_read_only(const std::string& name) {
     chmod(path(name).c_str(), 0555);
-    if (geteuid() != 0) return true;
-    if (!set_immutable(path(name), true)) return false;
     locked.push_back(path(name));
-    return true;
+    return geteuid() != 0 || set_immutable(path(name), true);
   }
 
  private:
