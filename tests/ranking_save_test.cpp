@@ -510,10 +510,17 @@ bool begins_with_a_copys_ranking(const std::string& bytes) {
   return bytes.starts_with(file_of(COPIES_RANKINGS[0])) || bytes.starts_with(file_of(COPIES_RANKINGS[1]));
 }
 
+// Whether the ranking in memory is one of the copies'.
+bool holds_a_copys_ranking() {
+  Ranking held{};
+  for (int i = 0; i < 10; ++i) held[i] = high_scores[i];
+  return held == COPIES_RANKINGS[0] || held == COPIES_RANKINGS[1];
+}
+
 // A copy of the game, as the player in the tree's game folder, saving ranking number `copy` of
-// COPIES_RANKINGS `saves` times and reading scores.txt after each save: it must begin with one of
-// the copies' rankings. Its exit status: 0, or 1 when a save reported an error, or 3 when a read
-// found no whole ranking.
+// COPIES_RANKINGS `saves` times and loading the ranking again after each save, as a copy starting
+// meanwhile would: it must read one of the copies' rankings. Its exit status: 0, or 1 when a save
+// reported an error, or 3 when the load found no whole ranking.
 pid_t start_copy_saving(const Tree& tree, int copy, int saves) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
@@ -523,7 +530,8 @@ pid_t start_copy_saving(const Tree& tree, int copy, int saves) {
   for (int i = 0; i < saves; ++i) {
     set_ranking(COPIES_RANKINGS[copy]);
     save_scores();
-    if (!begins_with_a_copys_ranking(read_bytes("scores.txt"))) _exit(3);
+    load_scores();
+    if (!holds_a_copys_ranking()) _exit(3);
   }
   _exit(headless::error_log().empty() ? 0 : 1);
 }

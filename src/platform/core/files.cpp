@@ -57,7 +57,8 @@ constexpr char END_OF_FILE_MARK = 26;
 constexpr size_t MAX_INPUT_BYTES = 64 * 1024;
 constexpr int MAX_LINKS = 40;  // as the system follows at most
 constexpr int TEMPORARY_NAME_TRIES = 100;
-// How long a save in place waits for another copy of the game to finish its own: half a second.
+// How long a save in place, or a reading, waits for another copy of the game to finish rewriting
+// the file in place: half a second.
 constexpr int LOCK_TRIES = 500;
 constexpr auto LOCK_RETRY_PAUSE = std::chrono::milliseconds(1);
 
@@ -388,12 +389,12 @@ int replace_target(OpenFile& f) {
   return err;
 }
 
-// Waits a while at most for the file's lock, which another copy of the game holds while it
-// rewrites the file in place; one that holds it longer cannot stop the save. Closing the file
-// lets the lock go.
-void lock_for_a_while(int fd) {
+// Waits a while at most for the file's lock: LOCK_EX to rewrite it in place, LOCK_SH to read it.
+// Another copy of the game holds it while it rewrites the file in place; one that holds it longer
+// cannot stop the save or the reading. Closing the file lets the lock go.
+void lock_for_a_while(int fd, int operation) {
   for (int attempt = 0; attempt < LOCK_TRIES; ++attempt) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+    if (flock(fd, operation | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
     std::this_thread::sleep_for(LOCK_RETRY_PAUSE);
   }
 }
@@ -403,7 +404,7 @@ void lock_for_a_while(int fd) {
 // kill before the cut leaves the new text first and the end of a longer old one after it.
 // 0 or the errno of the failed step.
 int write_in_place(int fd, const std::string& text) {
-  lock_for_a_while(fd);
+  lock_for_a_while(fd, LOCK_EX);
   int err = write_all(fd, text);
   if (err == 0 && ftruncate(fd, static_cast<off_t>(text.size())) != 0) err = errno;
   if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
@@ -476,7 +477,10 @@ void open_file_input(const std::string& path, int number, Where where) {
     return;
   }
   OpenFile f = rt::opened(rt::Mode::Input, fd);
-  if (!rt::read_at_most(fd, rt::MAX_INPUT_BYTES + 1, f.text)) {  // one byte more tells a longer file
+  rt::lock_for_a_while(fd, LOCK_SH);  // never half of a ranking that another copy is rewriting
+  const bool read = rt::read_at_most(fd, rt::MAX_INPUT_BYTES + 1, f.text);  // one byte more tells a longer file
+  flock(fd, LOCK_UN);
+  if (!read) {
     ::close(fd);
     raise_error(rt::DEVICE_IO_ERROR, where);
     return;
