@@ -520,13 +520,15 @@ bool holds_a_copys_ranking() {
 // A copy of the game, as the player in the tree's game folder, saving ranking number `copy` of
 // COPIES_RANKINGS `saves` times and loading the ranking again after each save, as a copy starting
 // meanwhile would: it must read one of the copies' rankings. Its exit status: 0, or 1 when a save
-// reported an error, or 3 when the load found no whole ranking.
-pid_t start_copy_saving(const Tree& tree, int copy, int saves) {
+// reported an error, or 3 when the load found no whole ranking. Ready for its first save, it
+// writes a byte to `ready` (if given) and closes it.
+pid_t start_copy_saving(const Tree& tree, int copy, int saves, int ready = -1) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (!child_run::become(PLAYER, PLAYER) || chdir(tree.path("game").c_str()) != 0) _exit(2);
   headless::reset();
   clear_shared_state();
+  if (ready >= 0 && (write(ready, "r", 1) != 1 || close(ready) != 0)) _exit(2);
   for (int i = 0; i < saves; ++i) {
     set_ranking(COPIES_RANKINGS[copy]);
     save_scores();
@@ -536,8 +538,9 @@ pid_t start_copy_saving(const Tree& tree, int copy, int saves) {
   _exit(headless::error_log().empty() ? 0 : 1);
 }
 
-// Two copies saving at once, both killed at a random moment, round after round: after every
-// round `whole` accepts the bytes of scores.txt. Most kills land during a save, and some saves finish.
+// Two copies saving at once, both killed at a random moment once they are ready to save (however
+// long a busy machine took to start them), round after round: after every round `whole` accepts
+// the bytes of scores.txt. Most kills land during a save, and some saves finish.
 void kill_two_copies_saving(const Tree& tree, int rounds, const std::function<bool(const std::string&)>& whole) {
   constexpr int SAVES_PER_COPY = 40;
   const fs::path scores = tree.path("game/scores.txt");
@@ -548,7 +551,16 @@ void kill_two_copies_saving(const Tree& tree, int rounds, const std::function<bo
   int rounds_broken = 0;
   std::string first_broken;
   for (int round = 0; round < rounds; ++round) {
-    const pid_t copies[2] = {start_copy_saving(tree, 0, SAVES_PER_COPY), start_copy_saving(tree, 1, SAVES_PER_COPY)};
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t copies[2] = {start_copy_saving(tree, 0, SAVES_PER_COPY, ready[1]),
+                             start_copy_saving(tree, 1, SAVES_PER_COPY, ready[1])};
+    close(ready[1]);
+    char bytes_read[2];
+    for (size_t got = 0, n = 1; got < sizeof bytes_read && n > 0; got += n) {
+      n = std::max<ssize_t>(read(ready[0], bytes_read + got, sizeof bytes_read - got), 0);  // 0: a copy ended early
+    }
+    close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(kill_after_us(random)));
     bool killed = false;
     for (const pid_t copy : copies) {
@@ -611,11 +623,13 @@ TEST(RankingSaveConcurrency, TwoCopiesSavingInPlaceAtOnceNeverCutEachOthersRanki
 }
 
 // Another user swaps scores.txt, as fast as they can, between the player's link to the ranking
-// and a link of their own to the player's diary, while the player saves again and again. Whichever
-// link a save finds, and whenever it changes, nothing is written through the other user's.
+// and a link of their own to the player's diary, while the player saves again and again (until
+// both links have been met, on a busy machine too). Whichever link a save finds, and whenever it
+// changes, nothing is written through the other user's.
 TEST(RankingSaveRace, LinkSwappedDuringTheSaveIsNeverWrittenThrough) {
   if (geteuid() != 0) GTEST_SKIP() << "the folders of other users are made by root";
   constexpr int SAVES = 300;
+  constexpr int MOST_SAVES = 5000;
   Tree tree;
   tree.folder("game", ROOT, ROOT, 0777);
   tree.link("game/scores.txt", "../elsewhere/ranking.txt", PLAYER);
@@ -635,21 +649,29 @@ TEST(RankingSaveRace, LinkSwappedDuringTheSaveIsNeverWrittenThrough) {
     if (!child_run::become(PLAYER, PLAYER) || chdir(tree.path("game").c_str()) != 0) return std::string("<cannot play>");
     headless::reset();
     clear_shared_state();
-    for (int i = 0; i < SAVES; ++i) {
+    int refused = 0;
+    int saved = 0;
+    for (int i = 0; i < MOST_SAVES && (i < SAVES || refused == 0 || saved == 0); ++i) {
+      const size_t errors_before = headless::error_log().size();
       set_ranking(COPIES_RANKINGS[0]);
       save_scores();
+      if (headless::error_log().size() > errors_before) {
+        ++refused;
+      } else {
+        ++saved;
+      }
     }
     const std::vector<int>& errors = headless::error_log();
     if (std::any_of(errors.begin(), errors.end(), [](int e) { return e != 52; })) return "other errors: " + errors_text();
-    return std::string(errors.empty() ? "none refused" : "some refused");
+    return std::string(refused > 0 ? "some refused" : "none refused") + (saved > 0 ? ", some saved" : ", none saved");
   });
   kill(swapper, SIGKILL);
   int status = 0;
   waitpid(swapper, &status, 0);
   if (!WIFSIGNALED(status)) GTEST_SKIP() << "cannot swap two names here";
   EXPECT_EQ(read_bytes(tree.path("victim/diary")), "diary\n");
-  EXPECT_EQ(report, "some refused") << "the other user's link must have been met";
-  EXPECT_EQ(read_bytes(tree.path("elsewhere/ranking.txt")), file_of(COPIES_RANKINGS[0])) << "and the player's too";
+  EXPECT_EQ(report, "some refused, some saved") << "the saves must have met both links";
+  EXPECT_EQ(read_bytes(tree.path("elsewhere/ranking.txt")), file_of(COPIES_RANKINGS[0]));
 }
 
 }  // namespace
