@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/core/runtime_core.h"
@@ -42,7 +44,10 @@ class FilesTest : public FreshRuntime {
     dir = pattern;
   }
   void TearDown() override {
-    for (const fs::path& p : locked) set_immutable(p, false);
+    for (const fs::path& p : locked) {
+      set_immutable(p, false);
+      chmod(p.c_str(), 0700);  // a folder that refused writing can be emptied again
+    }
     fs::remove_all(dir);
     FreshRuntime::TearDown();
   }
@@ -63,10 +68,8 @@ class FilesTest : public FreshRuntime {
   // immutable attribute where the file system and our rights allow it, else read-only bits.
   bool make_read_only(const std::string& name) {
     chmod(path(name).c_str(), 0555);
-    if (geteuid() != 0) return true;
-    if (!set_immutable(path(name), true)) return false;
     locked.push_back(path(name));
-    return true;
+    return geteuid() != 0 || set_immutable(path(name), true);
   }
 
  private:
@@ -380,6 +383,22 @@ TEST_F(FilesTest, SaveReplacesTheOldFileOnlyWhenClosedAndKeepsItsPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// Where the folder takes no new file the file itself is rewritten, but only once the save is
+// closed, and then cut to the new length.
+TEST_F(FilesTest, SaveInPlaceLeavesTheOldFileWholeUntilClosed) {
+  fs::create_directory(dir / "game");
+  const std::string longer = ranking_file(10000) + ranking_file(10000);
+  write("game/scores.txt", longer);
+  if (!make_read_only("game")) GTEST_SKIP() << "cannot make a folder read-only here";
+  open_file_output(path("game/scores.txt"), 1);
+  print_to_file(1, " 1");
+  EXPECT_EQ(read("game/scores.txt"), longer);
+  close_file(1);
+  EXPECT_EQ(read("game/scores.txt"), " 1 \r\n");
+  EXPECT_TRUE(headless::error_log().empty());
+  EXPECT_EQ(names_in(dir / "game"), "scores.txt");
+}
+
 TEST_F(FilesTest, ReadOnlyTargetRaises70ThenEveryLine52AndKeepsTheOldFile) {
   write("scores.txt", ranking_file(10000));
   if (!make_read_only("scores.txt")) GTEST_SKIP() << "cannot make a file read-only here";
@@ -431,6 +450,50 @@ TEST_F(FilesTest, CloseAllFilesFinishesASave) {
   rt::close_all_files();
   EXPECT_EQ(read("scores.txt"), " 7 \r\n");
   EXPECT_EQ(free_file_number(), 1);
+}
+
+// The program's end may come while the game thread is inside a save: the temporary file goes at
+// once, and the save, closed afterwards, leaves the old file as it was.
+TEST_F(FilesTest, UnfinishedSaveLosesItsTemporaryFileAndTheOldFileStays) {
+  write("scores.txt", ranking_file(10000));
+  rt::remove_unfinished_save();  // no save in progress: nothing goes
+  open_file_output(path("scores.txt"), 1);
+  print_to_file(1, " 1");
+  ASSERT_NE(names_in(dir), "scores.txt") << "the save writes a temporary file";
+  rt::remove_unfinished_save();
+  EXPECT_EQ(names_in(dir), "scores.txt");
+  print_to_file(1, " 2");  // the game thread goes on with its save
+  close_file(1);
+  EXPECT_EQ(read("scores.txt"), ranking_file(10000));
+  EXPECT_EQ(names_in(dir), "scores.txt");
+  EXPECT_EQ(headless::error_log(), std::vector<int>{57}) << "the new file could not take the old one's place";
+
+  open_file_output(path("scores.txt"), 1);
+  print_to_file(1, " 3");
+  close_file(1);
+  rt::remove_unfinished_save();  // after a finished save there is nothing to remove
+  EXPECT_EQ(read("scores.txt"), " 3 \r\n");
+}
+
+// Called from another thread again and again while saves follow one another: every save either
+// puts its whole file in place or leaves nothing behind.
+TEST_F(FilesTest, UnfinishedSavesMayBeRemovedFromAnotherThreadAtAnyMoment) {
+  std::atomic<bool> saving{true};
+  std::thread ending([&] {
+    while (saving) rt::remove_unfinished_save();
+  });
+  for (int i = 0; i < 300; ++i) {
+    open_file_output(path("scores.txt"), 1);
+    print_to_file(1, " 7");
+    close_file(1);
+  }
+  saving = false;
+  ending.join();
+  const std::string names = names_in(dir);
+  EXPECT_TRUE(names.empty() || names == "scores.txt") << names;
+  if (!names.empty()) {
+    EXPECT_EQ(read("scores.txt"), " 7 \r\n");
+  }
 }
 
 }  // namespace

@@ -8,15 +8,18 @@
 
 namespace rt {
 
-int open_regular(const std::string& path, int flags) {
+int open_regular(const std::string& path, int flags) { return open_regular_at(AT_FDCWD, path, flags); }
+
+int open_regular_at(int folder, const std::string& name, int flags) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const int follow = (flags & O_NOFOLLOW) != 0 ? AT_SYMLINK_NOFOLLOW : 0;
+  if (fstatat(folder, name.c_str(), &st, follow) == 0 && !S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return -1;
   }
   // Non-blocking, so that a pipe put in the file's place does not wait for a writer; on a regular
   // file the flag changes nothing.
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int fd = openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);

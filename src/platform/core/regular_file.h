@@ -13,6 +13,8 @@ namespace rt {
 // umask); the descriptor, or -1 with errno set (EISDIR for a folder, EINVAL for anything else
 // that is not a regular file). The open never waits: a pipe swapped in meanwhile is refused after it.
 int open_regular(const std::string& path, int flags);
+// The same for `name` in an open folder; with O_NOFOLLOW a link there is refused as no regular file.
+int open_regular_at(int folder, const std::string& name, int flags);
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }

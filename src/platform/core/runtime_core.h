@@ -68,6 +68,10 @@ void reset_frame_limiter();  // the next limit_fps call starts a new schedule
 
 // ---- Files ----
 void close_all_files();  // as close_file on every open number
+// Removes the temporary file of every save in progress, so that a program that ends meanwhile
+// leaves none behind; the files they were to replace stay as they were. Safe from any thread while
+// the game thread saves: a save whose temporary file went ends without replacing anything.
+void remove_unfinished_save();
 
 // ---- Runtime errors and the end ----
 // Title and text of the report for error `number` raised at `line`, as the dialog shows them.
