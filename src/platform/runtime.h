@@ -82,13 +82,13 @@ int free_file_number();  // lowest number not in use
 bool file_exists(const std::string& path);  // an existing regular file (not a folder, pipe or device)
 void open_file_binary(const std::string& path, int number, Where where = Where::current());  // read+write, else read, else write; creates a missing file; error 70, also for what is not a regular file
 void open_file_input(const std::string& path, int number, Where where = Where::current());  // text reading of the first 64 KB; error 53 when missing, 70 when refused or not a regular file
-void open_file_output(const std::string& path, int number, Where where = Where::current());  // text writing, following a link; error 70 when the file or folder refuses it or it is not a regular file
+void open_file_output(const std::string& path, int number, Where where = Where::current());  // text writing, following a link where no other user may have planted it; error 70 when the file or folder refuses it or it is not a regular file
 int32_t file_length(int number, Where where = Where::current());  // size in bytes; error 52 when not open, 6 when past 32 bits
 std::string spaces(int32_t count, Where where = Where::current());  // a text of `count` spaces; "" after error 7 when memory is short, 5 when count < 0
 void get_string_from_file(int number, std::string& text, Where where = Where::current());  // fills text from the current position; error 52 when not open
 int16_t input_number_from_file(int number, Where where = Where::current());  // next number (errors 62 at end, 6 out of range, 52 not open); 0 on error
 void print_to_file(int number, const std::string& text, Where where = Where::current());  // writes text, a space and CR LF; error 52 when not open, else the write's (61 disk full)
-void close_file(int number, Where where = Where::current());  // a number that is not open is passed over; output replaces its file only if every write succeeded (written in place where the folder takes no new file)
+void close_file(int number, Where where = Where::current());  // a number that is not open is passed over; output replaces its file only if every write succeeded (or, where the folder refuses a new file, rewrites the old one in place)
 
 // ---- Runtime errors ----
 constexpr int ERROR_ILLEGAL_FUNCTION_CALL = 5;

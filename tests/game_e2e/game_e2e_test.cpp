@@ -225,7 +225,7 @@ TEST_F(GameE2eTest, TitleAppearsCentredAtTheComputedSizeAndEscEndsTheProgram) {
     EXPECT_EQ(row_colour(p, g, row), reference_row(refs.title, row)) << "text row " << row;
   }
   EXPECT_EQ(p.at(g.x - 5, g.y + 100), Rgb({0, 0, 0})) << "the desktop beside the window";
-  tap("Escape");
+  xdo({"key", "Escape"});  // pressed and released at once, before the game looked: still seen
   EXPECT_EQ(game_->exit_code(), 0);
 }
 

@@ -38,17 +38,6 @@
 namespace rt {
 namespace {
 
-constexpr int BAD_FILE_NUMBER = 52;
-constexpr int FILE_NOT_FOUND = 53;
-constexpr int BAD_FILE_MODE = 54;
-constexpr int FILE_ALREADY_OPEN = 55;
-constexpr int DEVICE_IO_ERROR = 57;
-constexpr int DISK_FULL = 61;
-constexpr int INPUT_PAST_END = 62;
-constexpr int OVERFLOW_ERROR = 6;
-constexpr int OUT_OF_MEMORY = 7;
-constexpr int ILLEGAL_FUNCTION_CALL = 5;
-constexpr int PERMISSION_DENIED = 70;
 constexpr int MAX_FILE_NUMBER = 255;
 constexpr char END_OF_FILE_MARK = 26;
 
@@ -93,13 +82,13 @@ int write_error(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-      return DISK_FULL;
+      return ERROR_DISK_FULL;
     case EACCES:
     case EPERM:
     case EROFS:
-      return PERMISSION_DENIED;
+      return ERROR_PERMISSION_DENIED;
     default:
-      return DEVICE_IO_ERROR;
+      return ERROR_DEVICE_IO;
   }
 }
 
@@ -133,11 +122,11 @@ bool read_at_most(int fd, size_t limit, std::string& out) {
 // A number that can be opened: in range and not in use. Raises the error otherwise.
 bool number_free(int number, Where where) {
   if (number < 1 || number > MAX_FILE_NUMBER) {
-    raise_error(BAD_FILE_NUMBER, where);
+    raise_error(ERROR_BAD_FILE_NUMBER, where);
     return false;
   }
   if (files.count(number) != 0) {
-    raise_error(FILE_ALREADY_OPEN, where);
+    raise_error(ERROR_FILE_ALREADY_OPEN, where);
     return false;
   }
   return true;
@@ -147,11 +136,11 @@ bool number_free(int number, Where where) {
 OpenFile* file_in_mode(int number, std::initializer_list<Mode> modes, Where where) {
   const auto found = files.find(number);
   if (found == files.end()) {
-    raise_error(BAD_FILE_NUMBER, where);
+    raise_error(ERROR_BAD_FILE_NUMBER, where);
     return nullptr;
   }
   if (std::find(modes.begin(), modes.end(), found->second.mode) == modes.end()) {
-    raise_error(BAD_FILE_MODE, where);
+    raise_error(ERROR_BAD_FILE_MODE, where);
     return nullptr;
   }
   return &found->second;
@@ -463,7 +452,7 @@ void open_file_binary(const std::string& path, int number, Where where) {
   if (fd < 0) fd = rt::open_regular(path, O_RDONLY);
   if (fd < 0) fd = rt::open_regular(path, O_WRONLY);
   if (fd < 0) {
-    raise_error(rt::PERMISSION_DENIED, where);
+    raise_error(ERROR_PERMISSION_DENIED, where);
     return;
   }
   files[number] = rt::opened(rt::Mode::Binary, fd);
@@ -473,7 +462,7 @@ void open_file_input(const std::string& path, int number, Where where) {
   if (!rt::number_free(number, where)) return;
   const int fd = rt::open_regular(path, O_RDONLY);
   if (fd < 0) {
-    raise_error(errno == ENOENT ? rt::FILE_NOT_FOUND : rt::PERMISSION_DENIED, where);
+    raise_error(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_PERMISSION_DENIED, where);
     return;
   }
   OpenFile f = rt::opened(rt::Mode::Input, fd);
@@ -482,7 +471,7 @@ void open_file_input(const std::string& path, int number, Where where) {
   flock(fd, LOCK_UN);
   if (!read) {
     ::close(fd);
-    raise_error(rt::DEVICE_IO_ERROR, where);
+    raise_error(ERROR_DEVICE_IO, where);
     return;
   }
   const size_t end = std::min(f.text.find(rt::END_OF_FILE_MARK), rt::MAX_INPUT_BYTES);  // the mark ends the file
@@ -495,7 +484,7 @@ void open_file_output(const std::string& path, int number, Where where) {
   if (!rt::number_free(number, where)) return;
   OpenFile f = rt::opened(rt::Mode::Output, -1);
   if (!rt::start_save(path, f)) {
-    raise_error(rt::PERMISSION_DENIED, where);
+    raise_error(ERROR_PERMISSION_DENIED, where);
     return;
   }
   files[number] = std::move(f);
@@ -506,7 +495,7 @@ int32_t file_length(int number, Where where) {
   struct stat st {};
   if (f == nullptr || fstat(f->fd, &st) != 0) return 0;
   if (st.st_size > INT32_MAX) {
-    raise_error(rt::OVERFLOW_ERROR, where);  // the length has no 32-bit value
+    raise_error(ERROR_OVERFLOW, where);  // the length has no 32-bit value
     return 0;
   }
   return static_cast<int32_t>(st.st_size);
@@ -514,13 +503,13 @@ int32_t file_length(int number, Where where) {
 
 std::string spaces(int32_t count, Where where) {
   if (count < 0) {
-    raise_error(rt::ILLEGAL_FUNCTION_CALL, where);
+    raise_error(ERROR_ILLEGAL_FUNCTION_CALL, where);
     return {};
   }
   try {
     return std::string(static_cast<size_t>(count), ' ');
   } catch (const std::bad_alloc&) {
-    raise_error(rt::OUT_OF_MEMORY, where);
+    raise_error(ERROR_OUT_OF_MEMORY, where);
     return {};
   }
 }
@@ -545,10 +534,10 @@ int16_t input_number_from_file(int number, Where where) {
     case rt::NumberRead::Read:
       return value;
     case rt::NumberRead::EndOfFile:
-      raise_error(rt::INPUT_PAST_END, where);
+      raise_error(ERROR_INPUT_PAST_END, where);
       return 0;
     case rt::NumberRead::OutOfRange:
-      raise_error(rt::OVERFLOW_ERROR, where);
+      raise_error(ERROR_OVERFLOW, where);
       return 0;
   }
   return 0;

@@ -95,6 +95,7 @@ void end_now(int code) {
   }
   close_audio();
   close_dialog();
+  rt::remove_unfinished_save();  // the watchdog may end the program while the game thread saves
   std::fflush(stdout);  // not every stream: a thread reading standard input holds its lock
   std::fflush(stderr);
   const int request = quit_request;
