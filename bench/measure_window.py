@@ -17,8 +17,8 @@ and the game paused (the Pause key). For each phase it prints:
   wakeups   thread wake-ups of the game's process per second (context switches)
   game/fr   wake-ups of its game thread (named "game") per frame, where it has that name
 
-The frames are counted at the buffer swaps, by a small LD_PRELOAD library hooking glXSwapBuffers,
-built here with cc. The load of the machine is printed first: the CPU numbers are only comparable
+The frames are counted as they are put on the screen, by a small LD_PRELOAD library hooking
+glXSwapBuffers and glXCopySubBufferMESA, built here with cc. The load of the machine is printed first: the CPU numbers are only comparable
 within one run.
 """
 import argparse
@@ -35,22 +35,51 @@ SWAP_HOOK = r"""
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
-/* Logs the steady-clock time (microseconds) of every buffer swap to $TVX_SWAP_LOG. */
-void glXSwapBuffers(void* display, unsigned long drawable) {
-  static void (*real)(void*, unsigned long);
+/* Logs the steady-clock time (microseconds) of every frame put on the screen, by a buffer swap or
+   by a copy of a band of the back buffer, to $TVX_SWAP_LOG. */
+static void log_now(void) {
   static FILE* log;
-  if (real == NULL) {
-    real = (void (*)(void*, unsigned long))dlsym(RTLD_NEXT, "glXSwapBuffers");
+  static int opened;
+  if (!opened) {
+    opened = 1;
     const char* path = getenv("TVX_SWAP_LOG");
     if (path != NULL && (log = fopen(path, "w")) != NULL) setvbuf(log, NULL, _IOLBF, 0);
   }
+  if (log == NULL) return;
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  fprintf(log, "%lld\n", (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000);
+}
+void glXSwapBuffers(void* display, unsigned long drawable) {
+  static void (*real)(void*, unsigned long);
+  if (real == NULL) real = (void (*)(void*, unsigned long))dlsym(RTLD_NEXT, "glXSwapBuffers");
   real(display, drawable);
-  if (log != NULL) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    fprintf(log, "%lld\n", (long long)t.tv_sec * 1000000 + t.tv_nsec / 1000);
-  }
+  log_now();
+}
+/* glXCopySubBufferMESA is reached through glXGetProcAddress (GLEW does so): the address it gives
+   for that name is this wrapper's. */
+typedef void (*Proc)(void);
+static void (*real_copy)(void*, unsigned long, int, int, int, int);
+static void copy_sub_buffer(void* display, unsigned long drawable, int x, int y, int width, int height) {
+  real_copy(display, drawable, x, y, width, height);
+  log_now();
+}
+static Proc hooked(const unsigned char* name, Proc proc) {
+  if (proc == NULL || strcmp((const char*)name, "glXCopySubBufferMESA") != 0) return proc;
+  real_copy = (void (*)(void*, unsigned long, int, int, int, int))proc;
+  return (Proc)copy_sub_buffer;
+}
+Proc glXGetProcAddressARB(const unsigned char* name) {
+  static Proc (*real)(const unsigned char*);
+  if (real == NULL) real = (Proc (*)(const unsigned char*))dlsym(RTLD_NEXT, "glXGetProcAddressARB");
+  return hooked(name, real(name));
+}
+Proc glXGetProcAddress(const unsigned char* name) {
+  static Proc (*real)(const unsigned char*);
+  if (real == NULL) real = (Proc (*)(const unsigned char*))dlsym(RTLD_NEXT, "glXGetProcAddress");
+  return hooked(name, real(name));
 }
 """
 

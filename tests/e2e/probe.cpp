@@ -17,7 +17,9 @@
 //           after changing two small boxes, "same" with nothing changed, "palette" with the stripes'
 //           first colour changed
 //
-// TVX_NO_SHADERS set makes the window show frames as RGBA uploads, as drivers without shaders get them.
+// TVX_NO_SHADERS set makes the window show frames as RGBA uploads, as drivers without shaders get
+// them; TVX_NO_COPY_BAND set makes it draw the whole window and swap, as drivers that cannot copy a
+// band of the back buffer do.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -39,6 +41,7 @@ namespace {
 // Read before main, so that the window opens with it.
 const bool settings_read = [] {
   win::picture_settings.palette_shader = std::getenv("TVX_NO_SHADERS") == nullptr;
+  win::picture_settings.copy_band = std::getenv("TVX_NO_COPY_BAND") == nullptr;
   return true;
 }();
 

@@ -229,13 +229,17 @@ class Changes : public Probe {
   }
 };
 
-// Drawn through the palette shader or from RGBA uploads, as drivers without shaders get it, the
-// pictures are the same, and each equals a full redraw of its frame.
-TEST_F(Changes, ShaderAndUploadsShowTheSameFramesAndEachEqualsAFullRedraw) {
-  const std::vector<Picture> shader = play({});
-  const std::vector<Picture> rgba = play({{"TVX_NO_SHADERS", "1"}});
-  ASSERT_EQ(shader.size(), rgba.size());
-  for (size_t i = 0; i < shader.size(); ++i) EXPECT_EQ(differences(shader[i], rgba[i]), "") << "point " << i;
+// Every way of showing frames gives the same pictures, each equal to a full redraw of its frame:
+// the changed bands drawn through the palette shader and copied (the default here), from RGBA
+// uploads (drivers without shaders), and the whole window drawn and swapped (drivers that cannot
+// copy a band).
+TEST_F(Changes, EveryWayOfShowingFramesGivesTheSamePicturesAsAFullRedraw) {
+  const std::vector<Picture> bands = play({});
+  for (const auto& way : {std::pair<std::string, std::string>{"TVX_NO_SHADERS", "1"}, {"TVX_NO_COPY_BAND", "1"}}) {
+    const std::vector<Picture> other = play({way});
+    ASSERT_EQ(bands.size(), other.size());
+    for (size_t i = 0; i < bands.size(); ++i) EXPECT_EQ(differences(bands[i], other[i]), "") << way.first << ", point " << i;
+  }
 }
 
 TEST_F(Probe, KeysReachKeyDownUnderTheirCodesAndReleasesFollowThePhysicalKey) {

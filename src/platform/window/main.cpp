@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -123,6 +124,11 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);  // a write past the file-size limit fails with its error instead
   std::signal(SIGPIPE, SIG_IGN);  // so does a write to a closed pipe (a report on stderr, say)
   enter_program_folder();
+  // Mesa's software renderer (llvmpipe, where there is no graphics card) wakes a thread for each
+  // core to draw a frame; for the one quad of each frame that costs more than it gains. Drawn on
+  // the window thread instead, a frame in play costs about half the CPU, and smoothed full screen
+  // keeps every frame. A setting of the user's own stands; other drivers ignore it.
+  setenv("LP_NUM_THREADS", "0", 0);
   if (!win::open_window(argc, argv)) return 1;  // it has said why
   win::open_audio();
   win::run_window(start_game);

@@ -114,14 +114,16 @@ bool open_window(int& argc, char** argv);
 
 // ---- The picture in the window (window thread, GL context current) ----
 // How frames reach the screen: through the palette shader where the driver has one (GL 3.0), else
-// as RGBA uploads. Tests set this before the window opens, to run both.
+// as RGBA uploads; by copying the changed band where the driver can, else by swapping the whole
+// window. Tests turn these off before the window opens, to run every way.
 struct PictureSettings {
   bool palette_shader = true;
+  bool copy_band = true;
 };
 extern PictureSettings picture_settings;
 void init_picture();
 // Takes a frame or the text screen's pixels (TEXT_WIDTH x TEXT_HEIGHT, 0xAARRGGBB) as the picture
-// to show; false for a frame identical to the picture shown, which then needs no drawing.
+// to show, uploading the rows that differ from the picture shown; false when none do.
 bool picture_take_frame(const Frame& frame);
 void picture_take_text(const std::vector<uint32_t>& pixels);
 int picture_width();   // 0 before any picture
@@ -129,8 +131,8 @@ int picture_height();
 // The window is drawn anew at the next present (reshape, expose, full-screen change).
 void picture_redraw();
 bool picture_changed();  // whether the next present has anything to draw
-// Draws the picture into the client area, if it changed since it was last drawn, and shows it:
-// at the largest size that keeps its aspect (or filling the area), black bars around, smoothed or not.
+// Draws what changed since the last present into the client area and shows it: the picture at the
+// largest size that keeps its aspect (or filling the area), black bars around, smoothed or not.
 void present_picture(int client_width, int client_height, bool keep_aspect, bool smooth);
 
 // ---- Keyboard connection (window thread) ----
