@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -363,6 +364,17 @@ std::vector<int> Windows::icon_sizes(unsigned long window) {
     XFree(data);
   }
   return sizes;
+}
+
+std::pair<std::string, std::string> Windows::class_of(unsigned long window) {
+  Display* d = static_cast<Display*>(display_);
+  XClassHint hint{};
+  if (XGetClassHint(d, window, &hint) == 0) return {};
+  std::pair<std::string, std::string> names{hint.res_name != nullptr ? hint.res_name : "",
+                                            hint.res_class != nullptr ? hint.res_class : ""};
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return names;
 }
 
 void write_tone(const std::string& path, double seconds, double frequency, double peak) {

@@ -108,6 +108,8 @@ class Windows {
   void close(unsigned long window);
   // The sizes in the window's _NET_WM_ICON property, e.g. {128, 32}.
   std::vector<int> icon_sizes(unsigned long window);
+  // The window's WM_CLASS: its instance and class names.
+  std::pair<std::string, std::string> class_of(unsigned long window);
   // Covers the whole screen with a window of the test's own for a moment, then removes it: every
   // window beneath is exposed and must draw itself again in full.
   void expose_all();

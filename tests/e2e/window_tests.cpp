@@ -116,6 +116,7 @@ TEST_F(Probe, WindowShowsTheScreenImageCentredAtItsSizeAndPaletteChangesWaitForT
   EXPECT_EQ(g.x, (DESKTOP_W - GAME_W) / 2);
   EXPECT_EQ(g.y, (DESKTOP_H - GAME_H) / 2);
   EXPECT_EQ(windows_.icon_sizes(id), (std::vector<int>{128, 32}));
+  EXPECT_EQ(windows_.class_of(id), std::make_pair(std::string("terravex"), std::string("Terravex")));
 
   // Before the first frame is handed over, the window shows the screen image by itself.
   Picture picture = shot();
