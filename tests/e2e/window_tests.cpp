@@ -1,6 +1,8 @@
 // End-to-end tests of the real runtime: the probe program in a private Xvfb screen, looked at with
 // screenshots, driven with xdotool, its sound written by OpenAL's wave driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -525,6 +527,16 @@ TEST_F(Probe, WithoutZenityXmessageAsksAndWithoutAnyDialogProgramTheAnswerIsNo) 
   const std::regex report("Unhandled Error #5 - window_probe\nLine: [0-9]+ \\(in main module\\)\n"
                           "Illegal function call\nContinue\\?\n");
   EXPECT_TRUE(std::regex_match(read_text(errors), report)) << read_text(errors);
+
+  // Standard error a pipe that nobody reads any more: the report is lost, not the answer.
+  const fs::path pipe = scratch.dir / "stderr.fifo";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  start("dialog", {{"PATH", scratch.dir.string()}}, pipe.string());  // opened by the time it runs
+  close(reader);
+  ASSERT_TRUE(child_->wait_for("asking"));
+  EXPECT_EQ(child_->exit_code(), 1) << "no death by SIGPIPE";
 }
 
 INSTANTIATE_TEST_SUITE_P(ReturnIsYesEscapeIsNo, DialogAnswer,

@@ -1,6 +1,17 @@
 // The course: column records of six bytes, grouped into six stages by single 255 bytes, the
 // last stage (the base) repeating without end. Reading a record builds the entering terrain
 // column and spawns the record's ground object and the stage's flyers.
+//
+// The course file, assets/game-data.bin: the six stages' records, each stage ended by a single
+// 255 byte, and one final byte after the last record, whose value is never read. A record
+// describes the column that enters at the right edge:
+//   byte 0  the ceiling's depth in tile rows, 0 for open sky
+//   byte 1  twice the ceiling edge's tile code
+//   byte 2  the floor's surface tile row (0-24, 0 the top of the playfield)
+//   byte 3  twice the floor edge's tile code
+//   byte 4  the tile row of a ground object, 0 for none
+//   byte 5  that object's type, one bit: 1 rocket, 2 fuel tank, 4 mystery target, 8 base
+// UFOs (on the second stage) and fireballs (on the third) come from the game's rules, not the file.
 #include <cmath>
 
 #include "game/course/course.h"
