@@ -2,8 +2,10 @@
 // from the start of every stage, every error report answered Yes. Start-up must end on the title,
 // and no frame may crash, hang, end the program or touch memory it does not own.
 //
-// The frames run on a 1 x 1 desktop, and the pictures and sounds, which every input shares, are
-// decoded once for all: that keeps a run short.
+// Each frame is the game's own frame step, drawing included, which costs most of an input's time:
+// so each stage is played for FRAMES_PER_STAGE frames (25 of its records, three screens of
+// terrain), on a 1 x 1 desktop: about a third of a second an input, so that a minute's run
+// replays its seeds and still tries new inputs.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -17,7 +19,7 @@
 
 namespace {
 
-constexpr int FRAMES_PER_STAGE = 500;
+constexpr int FRAMES_PER_STAGE = 200;
 
 // A folder of our own with a copy of the generated assets but the course, made at the first
 // input and removed again when the fuzzer exits. It is made by a process that runs inputs: with
