@@ -78,8 +78,7 @@ constexpr int MAX_SOUND_SECONDS = 60;
 constexpr int MIN_SOUND_RATE = 8000;
 constexpr int MAX_SOUND_RATE = 192000;
 // The largest sound file accepted: a minute of stereo Vorbis at its highest quality takes a few
-// megabytes. (libvorbisfile's search for the last page of a long file of other bytes takes time
-// that grows with the square of its size: 2 s for 32 MB, hours for 4 GB.)
+// megabytes, and every page of a file is read before it is decoded.
 constexpr long MAX_SOUND_FILE_BYTES = 16L << 20;
 // The most entries one codebook may have. libvorbis builds each codebook's decoding tables with
 // tables of 12 bytes an entry on the stack: 65,536 entries take 768 KB, well within a thread's

@@ -40,10 +40,17 @@ bool is_vorbis_header(const ogg_packet& packet, int type) {
   return packet.bytes >= 7 && packet.packet[0] == type && std::memcmp(packet.packet + 1, "vorbis", 6) == 0;
 }
 
-// The setup header, the third packet of the file's stream, when the file holds one stream only:
+// What a first reading of the file's pages finds: the setup header, the third packet of its
+// stream, and the stream's length in frames as its last page gives it (-1 for none).
+struct StreamScan {
+  std::vector<unsigned char> setup;
+  ogg_int64_t frames = -1;
+};
+
+// Reads the file's pages in order, as libvorbisfile reads them when decoding, for its one stream:
 // a chained or multiplexed file is refused, since the game's sounds are single streams and each
 // further stream brings codebooks of its own.
-Refusal read_setup_packet(FILE* file, std::vector<unsigned char>& setup) {
+Refusal scan_stream(FILE* file, StreamScan& scan) {
   OggReader r;
   int packets = 0;
   for (;;) {
@@ -55,11 +62,12 @@ Refusal read_setup_packet(FILE* file, std::vector<unsigned char>& setup) {
       } else if (ogg_page_serialno(&page) != r.stream.serialno) {
         return Refusal::MoreThanOneStream;
       }
+      if (ogg_page_granulepos(&page) >= 0) scan.frames = ogg_page_granulepos(&page);
       ogg_stream_pagein(&r.stream, &page);
       ogg_packet packet;
       while (packets < 3 && ogg_stream_packetout(&r.stream, &packet) == 1) {
         if (++packets == 1 && !is_vorbis_header(packet, IDENTIFICATION_HEADER)) return Refusal::NotOggVorbis;
-        if (packets == 3) setup.assign(packet.packet, packet.packet + packet.bytes);
+        if (packets == 3) scan.setup.assign(packet.packet, packet.packet + packet.bytes);
       }
     }
     char* buffer = ogg_sync_buffer(&r.sync, 4096);
@@ -132,11 +140,9 @@ Refusal weigh_codebook(oggpack_buffer& b, long bytes, long& values) {
   return lookup == 0 ? Refusal::None : Refusal::Damaged;
 }
 
-// Refused unless the file holds one Vorbis stream whose setup header declares codebooks within
-// MAX_CODEBOOK_ENTRIES each and MAX_CODEBOOK_VALUES together.
-Refusal one_stream_of_bounded_codebooks(FILE* file) {
-  std::vector<unsigned char> setup;
-  if (const Refusal why = read_setup_packet(file, setup); why != Refusal::None) return why;
+// Refused unless the setup header declares codebooks within MAX_CODEBOOK_ENTRIES each and
+// MAX_CODEBOOK_VALUES together.
+Refusal bounded_codebooks(std::vector<unsigned char>& setup) {
   if (setup.size() < 8 || setup[0] != SETUP_HEADER) return Refusal::Damaged;
   oggpack_buffer b;
   oggpack_readinit(&b, setup.data(), static_cast<int>(setup.size()));
@@ -193,19 +199,23 @@ Refusal decode(const std::string& path, Sound& out) {
   struct stat info;
   if (fstat(fileno(file.get()), &info) != 0) return Refusal::Unreadable;
   if (info.st_size > MAX_SOUND_FILE_BYTES) return Refusal::SoundFileTooLarge;
-  if ((why = one_stream_of_bounded_codebooks(file.get())) != Refusal::None) return why;
+  StreamScan scan;
+  if ((why = scan_stream(file.get(), scan)) != Refusal::None) return why;
+  if ((why = bounded_codebooks(scan.setup)) != Refusal::None) return why;
   if (std::fseek(file.get(), 0, SEEK_SET) != 0) return Refusal::Unreadable;
+  // Opened as a stream that cannot seek, libvorbisfile reads the pages once, in order, as the scan
+  // did: its searches from the end (for the length, for further streams) would meet pages the
+  // scan never saw, hidden inside others, and keep a few bytes when they fail.
   VorbisFile v;
-  const int opened = ov_open_callbacks(file.get(), &v.vf, nullptr, 0, OV_CALLBACKS_NOCLOSE);
+  const int opened = ov_open_callbacks(file.get(), &v.vf, nullptr, 0, OV_CALLBACKS_STREAMONLY_NOCLOSE);
   v.open = opened == 0;
   if (!v.open) return opened == OV_ENOTVORBIS ? Refusal::NotOggVorbis : Refusal::Damaged;
   Sound sound;
   if ((why = usable_format(v.vf, sound.channels, sound.rate)) != Refusal::None) return why;
   const long max_frames = static_cast<long>(MAX_SOUND_SECONDS) * sound.rate;
-  const ogg_int64_t frames = ov_pcm_total(&v.vf, -1);
-  if (frames < 0) return Refusal::Damaged;
-  if (frames > max_frames) return Refusal::TooLong;
-  sound.samples.reserve(static_cast<size_t>(frames) * sound.channels);
+  if (scan.frames < 0) return Refusal::Damaged;
+  if (scan.frames > max_frames) return Refusal::TooLong;
+  sound.samples.reserve(static_cast<size_t>(scan.frames) * sound.channels);
   if ((why = decode_samples(v.vf, max_frames, sound)) != Refusal::None) return why;
   // The decoder stops quietly before a page that a cut has left incomplete: the stream must
   // have been read to the file's last byte.
