@@ -68,7 +68,6 @@ void print_string(const std::string& text, bool end_line) {
 void print_make_fit(const std::string& text) { print_string(text, false); }
 
 void end_program() {
-  rt::close_all_files();
   rt::text_screen_put(rt::TEXT_ROWS, 1, "Press any key to continue");
   rt::show_text_rows();
   key_clear();
